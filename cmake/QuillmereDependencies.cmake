@@ -1,0 +1,11 @@
+# Every third-party library comes from the distribution; nothing is vendored.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(glm REQUIRED)
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
+pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)

@@ -1,0 +1,45 @@
+# One library a folder. Include paths start at the repository root, so every
+# include names its folder: #include "engine/base/log.h".
+
+add_library(qm_options INTERFACE)
+target_include_directories(qm_options INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_options(qm_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
+  # g++ 12 reports std::string inserts as overlapping copies at -O2 (a known false positive).
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+  $<$<BOOL:${QM_WERROR}>:-Werror>)
+
+if(QM_SANITIZE STREQUAL "address")
+  target_compile_options(qm_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qm_options INTERFACE -fsanitize=address,undefined)
+elseif(QM_SANITIZE STREQUAL "thread")
+  target_compile_options(qm_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(qm_options INTERFACE -fsanitize=thread)
+elseif(NOT QM_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "QM_SANITIZE must be empty, address or thread")
+endif()
+
+# qm_library(NAME folder/name SOURCES ... DEPS ...)
+#   Target name is the folder path with "/" turned into "_": engine/base -> engine_base.
+function(qm_library)
+  cmake_parse_arguments(QL "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  string(REPLACE "/" "_" target ${QL_NAME})
+  add_library(${target} STATIC ${QL_SOURCES})
+  target_link_libraries(${target} PUBLIC qm_options ${QL_DEPS} PRIVATE ${QL_PRIVATE_DEPS})
+endfunction()
+
+# qm_test(NAME name SOURCES ... DEPS ... [THREADED])
+#   Threaded tests also run under the thread sanitizer.
+function(qm_test)
+  cmake_parse_arguments(QT "THREADED" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${QT_NAME} ${QT_SOURCES})
+  target_link_libraries(${QT_NAME} PRIVATE qm_options tests_support ${QT_DEPS} GTest::gtest GTest::gtest_main)
+  set(labels unit)
+  if(QT_THREADED)
+    list(APPEND labels threaded)
+  endif()
+  add_test(NAME ${QT_NAME} COMMAND ${QT_NAME})
+  set_tests_properties(${QT_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 300
+    ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,18 @@
+#include "engine/base/statics.h"
+
+#include <atomic>
+
+namespace Engine {
+
+size_t Statics::NextId() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1);
+}
+
+Statics::~Statics() {
+  // Later slots may refer to earlier ones: tear down in reverse creation order.
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) slots_[*it].reset();
+  if (current_ == this) current_ = nullptr;
+}
+
+}  // namespace Engine
