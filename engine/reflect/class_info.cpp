@@ -107,7 +107,9 @@ const ClassInfo* NewClassInfo() {
   static std::mutex mutex;
   static std::deque<ClassInfo> store;
   std::lock_guard lock(mutex);
-  return &store.emplace_back();
+  ClassInfo& info = store.emplace_back();
+  info.id = static_cast<uint32_t>(store.size());
+  return &info;
 }
 
 void FinishClassInfo(ClassInfo& info, std::string_view qualified, const ClassInfo* base) {

@@ -88,6 +88,7 @@ class ClassInfo {
   std::string nameSpace;   // "Fenwrit"; empty for the global namespace
   std::string fullName;    // "Fenwrit.LuaBehaviour"
   std::string doc;
+  uint32_t id = 0;         // small and dense: bindings index per-class tables by it
   ClassKind kind = ClassKind::Counted;
   const ClassInfo* base = nullptr;
   std::vector<const ClassInfo*> ancestors;  // root first, this class last
