@@ -47,7 +47,7 @@ run: deps build
 test: deps build
 	$(CTEST) --preset release -j $(JOBS)
 
-lint:
+lint: deps
 	$(call configure,release)
 	@# clang-tidy reads the compile database, and generated headers must exist.
 	$(CMAKE) --build --preset release -j $(JOBS)
@@ -59,25 +59,29 @@ format:
 
 sanitize: asan tsan
 
-asan:
+asan: deps
 	$(call configure,asan)
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	$(CTEST) --preset asan -j $(JOBS)
 
-tsan:
+# Only the tests that qm_test marks THREADED; none yet is not a failure.
+tsan: deps
 	$(call configure,tsan)
 	$(CMAKE) --build --preset tsan -j $(JOBS)
+	@$(CTEST) --preset tsan -N | grep -q 'Total Tests: 0' && echo "make tsan: no test is labelled threaded yet" || true
 	scripts/run-tsan.sh $(CTEST) --preset tsan -j $(JOBS)
 
-bench:
+bench: deps
 	$(call configure,bench)
 	$(CMAKE) --build --preset bench -j $(JOBS)
+	@$(CTEST) --preset bench -N | grep -q 'Total Tests: 0' && echo "make bench: no benchmark yet" || true
 	$(CTEST) --preset bench
 
-fuzz:
+fuzz: deps
 	$(call configure,fuzz)
 	$(CMAKE) -S . -B $(BUILD)/fuzz -DQM_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	$(CMAKE) --build --preset fuzz -j $(JOBS)
+	@$(CTEST) --preset fuzz -N | grep -q 'Total Tests: 0' && echo "make fuzz: no fuzz target yet" || true
 	$(CTEST) --preset fuzz -j $(JOBS)
 
 clean:
