@@ -40,6 +40,9 @@ function(qm_library)
   target_link_libraries(${target} PUBLIC qm_options ${QL_DEPS} PRIVATE ${QL_PRIVATE_DEPS})
 endfunction()
 
+# The thread-sanitizer build compiles only what its tests need: the threaded ones.
+add_custom_target(qm_threaded_tests)
+
 # qm_test(NAME name SOURCES ... DEPS ... [THREADED])
 #   Threaded tests also run under the thread sanitizer.
 function(qm_test)
@@ -49,6 +52,7 @@ function(qm_test)
   set(labels unit)
   if(QT_THREADED)
     list(APPEND labels threaded)
+    add_dependencies(qm_threaded_tests ${QT_NAME})
   endif()
   add_test(NAME ${QT_NAME} COMMAND ${QT_NAME})
   set_tests_properties(${QT_NAME} PROPERTIES LABELS "${labels}" TIMEOUT 300
