@@ -23,6 +23,9 @@ export CCACHE_NOHASHDIR := 1
 
 BUILD := $(CURDIR)/build
 
+# Steps run in order (install, then build, then test); the parallelism is ninja's and ctest's.
+.NOTPARALLEL:
+
 .PHONY: all build run test lint format sanitize asan tsan bench fuzz deps clean
 
 all: build
@@ -30,9 +33,9 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-# Configures once; later runs only build what changed.
+# Configuring again is cheap and picks up changed presets; only its messages are dropped.
 define configure
-	@test -f $(BUILD)/$(1)/build.ninja || $(CMAKE) --preset $(1) $(2)
+	@$(CMAKE) --preset $(1) $(2) >/dev/null
 endef
 
 build:
@@ -47,9 +50,9 @@ run: deps build
 test: deps build
 	$(CTEST) --preset release -j $(JOBS)
 
+# clang-tidy reads the release compile database, and generated headers must exist.
 lint: deps
 	$(call configure,release)
-	@# clang-tidy reads the compile database, and generated headers must exist.
 	$(CMAKE) --build --preset release -j $(JOBS)
 	scripts/lint.sh $(BUILD)/release $(JOBS)
 
@@ -78,8 +81,7 @@ bench: deps
 	$(CTEST) --preset bench
 
 fuzz: deps
-	$(call configure,fuzz)
-	$(CMAKE) -S . -B $(BUILD)/fuzz -DQM_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	$(call configure,fuzz,-DQM_FUZZ_SECONDS=$(FUZZ_SECONDS))
 	$(CMAKE) --build --preset fuzz -j $(JOBS)
 	@$(CTEST) --preset fuzz -N | grep -q 'Total Tests: 0' && echo "make fuzz: no fuzz target yet" || true
 	$(CTEST) --preset fuzz -j $(JOBS)
