@@ -9,3 +9,6 @@ find_package(glm REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
+if(QM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
