@@ -27,7 +27,7 @@ TEST_F(FilesTest, FullDiskIsAnErrorAndKeepsTheOldFile) {
   const std::string path = temp_ / "Bundles/pack";
   FileUtils::WriteFile(path, "old content", false);
   {
-    FullDisk full(4096);
+    Tests::FullDisk full(4096);
     EXPECT_THROW(FileUtils::WriteFile(path, std::string(64 * 1024, 'n'), false), Engine::IOError);
   }
   EXPECT_EQ(FileUtils::GetFileText(path), "old content");

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
 class FileServicesTest : public ::testing::Test {
@@ -43,25 +42,3 @@ class FileServicesTest : public ::testing::Test {
   Engine::Log::Sink previousSink_;
 };
 
-// While it lives, this process cannot grow any file beyond `bytes`: writes
-// past the limit fail as they would on a full disk.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};

@@ -194,7 +194,7 @@ TEST_F(ZipTest, AFullDiskStopsExtractionWithFalse) {
   lines_.clear();
   bool extracted = true;
   {
-    FullDisk full(64 * 1024);
+    Tests::FullDisk full(64 * 1024);
     extracted = FileUtils::UnZipFile(archive, temp_ / "out", "");
   }
   EXPECT_FALSE(extracted);
