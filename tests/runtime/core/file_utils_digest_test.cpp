@@ -83,7 +83,7 @@ TEST_F(PackagePrefixTest, OffsetIsTheBareNameAndItsTailInBytes) {
   };
   const Case cases[] = {
       {"abcdef", 10},                         // abcdef + cdef
-      {"Bundles/Android/abcdef.unity3d", 10},  // folders and the last extension dropped
+      {"Bundles/Android/abcdef.pack", 10},  // folders and the last extension dropped
       {"Bundles\\Android\\abcdef.x.y", 14},    // only the last extension: abcdef.x + def.x
       {"ab", 4},                              // L/3 = 0: doubled whole
       {"a", 2},
