@@ -9,6 +9,12 @@ find_package(glm REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
+
+# File services: gzip, zip archives (libzip's own CMake file is broken: use pkg-config), MD5, XML.
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(pugixml REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 if(QM_BENCH)
   find_package(benchmark REQUIRED)
 endif()
