@@ -163,6 +163,12 @@ struct Convert<Value> {
   static Value To(const Value& v) { return v; }
 };
 
+// The rest of a call's arguments, as given: the last parameter of a
+// variadic function.
+struct VarArgs {
+  std::vector<Value> values;
+};
+
 template <>
 struct Convert<Ref<ScriptFunction>> {
   static constexpr const char* kName = "function";
@@ -453,7 +459,11 @@ struct ArgMap<std::tuple<P...>, Skip> {
 
 template <typename P, int Index>
 Stored<P> ReadParam(Frame& f) {
-  if constexpr (Index < 0) {
+  if constexpr (std::is_same_v<Stored<P>, VarArgs>) {
+    VarArgs rest;
+    for (int i = Index; i < f.argc; ++i) rest.values.push_back(f.args[i]);
+    return rest;
+  } else if constexpr (Index < 0) {
     return Stored<P>{};
   } else {
     try {
@@ -537,7 +547,7 @@ struct ParamInfo<std::tuple<P...>, Skip> {
   static void Fill(Overload& o) {
     FillAll(o, std::index_sequence_for<P...>{});
     o.minArgs = static_cast<int>(o.params.size());
-    o.maxArgs = o.minArgs;
+    o.maxArgs = o.variadic ? 255 : o.minArgs;
   }
   template <size_t... I>
   static void FillAll(Overload& o, std::index_sequence<I...>) {
@@ -549,6 +559,8 @@ struct ParamInfo<std::tuple<P...>, Skip> {
       return;
     } else if constexpr (kIsOut<Q>) {
       ++o.outCount;
+    } else if constexpr (std::is_same_v<Stored<Q>, VarArgs>) {
+      o.variadic = true;
     } else {
       o.params.push_back(&Convert<Stored<Q>>::Match);
       o.paramNames.push_back(Convert<Stored<Q>>::kName);
@@ -647,7 +659,7 @@ class MemberBuilder {
   MemberBuilder& Defaults(V&&... values) {
     Overload& o = m_->overloads.back();
     (o.defaults.push_back(Convert<std::decay_t<V>>::To(std::forward<V>(values))), ...);
-    o.minArgs = o.maxArgs - static_cast<int>(o.defaults.size());
+    o.minArgs = static_cast<int>(o.params.size()) - static_cast<int>(o.defaults.size());
     return *this;
   }
   MemberBuilder& Doc(std::string text) {

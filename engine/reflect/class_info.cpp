@@ -12,7 +12,7 @@ const Value& Frame::Arg(int i) const {
   static const Value kNil;
   if (i < argc) return args[i];
   if (overload) {
-    const int fromEnd = overload->maxArgs - i;  // 1 for the last parameter
+    const int fromEnd = static_cast<int>(overload->params.size()) - i;  // 1 for the last parameter
     const int d = static_cast<int>(overload->defaults.size()) - fromEnd;
     if (fromEnd >= 1 && d >= 0) return overload->defaults[static_cast<size_t>(d)];
   }
@@ -43,7 +43,7 @@ const Overload* ChooseOverload(const Member& member, std::span<const Value> args
     if (argc < o.minArgs || argc > o.maxArgs) continue;
     long score = 0;
     bool fits = true;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 0; i < argc && i < static_cast<int>(o.params.size()); ++i) {
       const int s = o.params[static_cast<size_t>(i)](args[static_cast<size_t>(i)]);
       if (s == 0) {
         fits = false;

@@ -63,6 +63,7 @@ struct Overload {
   int maxArgs = 0;
   int outCount = 0;
   bool isStatic = false;
+  bool variadic = false;  // takes any number of trailing arguments
 };
 
 struct Member {

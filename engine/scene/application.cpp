@@ -344,10 +344,12 @@ void Application::Resume(RoutineRecord& r) {
   }
   if (!more) {
     r.done = true;
-    if (r.parent) {
-      r.parent->child = nullptr;
-      r.parent->wait = Wait{};
-      r.parent->yieldFrame = -1;  // resume the parent in this frame's pass
+    // A nested routine hands control back at once: the parent goes on in the same frame.
+    if (RoutineRecord* parent = r.parent) {
+      r.parent = nullptr;
+      parent->child = nullptr;
+      parent->wait = Wait{};
+      if (!parent->done && !(parent->owned && !parent->owner)) Resume(*parent);
     }
     return;
   }

@@ -23,12 +23,13 @@ Component::~Component() = default;
 
 void Component::Describe(Class<Component, Object>& type) {
   type.Property<&Component::sceneObject>("sceneObject");
-  type.Property<&Component::sceneObject>("gameObject");
   type.Property<&Component::transform>("transform");
   type.Property<&Component::name>("name");
   type.Property<&Component::enabled, &Component::SetEnabled>("enabled");
   type.Property<&Component::IsActiveAndEnabled>("isActiveAndEnabled");
   type.Method<static_cast<Component* (Component::*)(const ClassInfo*) const>(&Component::GetComponent)>("GetComponent");
+  type.Method<static_cast<Ref<Enumerator> (Component::*)(Ref<Enumerator>)>(&Component::StartRoutine)>("StartCoroutine");
+  type.Method<&Component::StopRoutine>("StopCoroutine");
   type.Method<&Component::StopAllRoutines>("StopAllCoroutines");
   type.Method<&Component::Invoke>("Invoke");
   type.Method<&Component::CancelInvoke>("CancelInvoke");

@@ -5,6 +5,14 @@ namespace Engine {
 void Enumerator::Describe(Class<Enumerator, Object>& type) {
   type.Method<&Enumerator::MoveNext>("MoveNext");
   type.Method<&Enumerator::Reset>("Reset");
+  type.Property<&Enumerator::CurrentValue>("Current");
+}
+
+Value Enumerator::CurrentValue() const {
+  Wait w = Current();
+  if (w.kind == Wait::Kind::Object) return w.object;
+  if (w.kind == Wait::Kind::Nested) return Convert<Ref<Enumerator>>::To(w.nested);
+  return Value();
 }
 
 void YieldInstruction::Describe(Class<YieldInstruction, Object>& type) { type.Hidden(); }

@@ -35,6 +35,8 @@ class Enumerator : public Object {
   virtual bool MoveNext() = 0;
   virtual Wait Current() const = 0;
   virtual void Reset() {}
+  // The current wait as scripts see it: the object waited on, or nil.
+  Value CurrentValue() const;
 };
 
 // Waits that scripts and C++ hand to the loop.
@@ -130,6 +132,22 @@ class Routine {
   friend class CoroutineEnumerator;
   explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
   std::coroutine_handle<promise_type> h_;
+};
+
+// A routine argument takes an enumerator or a script function, which then
+// runs as a coroutine.
+template <>
+struct Convert<Ref<Enumerator>> {
+  static constexpr const char* kName = "routine";
+  static int Match(const Value& v) {
+    if (v.kind() == Value::Kind::Function) return 10;
+    return detail::MatchObject<Enumerator>(v);
+  }
+  static Ref<Enumerator> From(const Value& v) {
+    if (v.kind() == Value::Kind::Function) return v.AsFunction()->AsRoutine({});
+    return Ref<Enumerator>(detail::ObjectFrom<Enumerator>(v));
+  }
+  static Value To(const Ref<Enumerator>& e) { return detail::ObjectTo<Enumerator>(e.Get()); }
 };
 
 class CoroutineEnumerator : public Enumerator {

@@ -4,6 +4,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/scene/transform.h"
 
 namespace Engine {
@@ -22,6 +23,11 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::Describe(Class<SceneObject, Object>& type) {
   type.Factory<&SceneObject::Create>().Defaults(std::string("New Game Object"));
+  type.Method<&SceneObject::Find>("Find");
+  type.Method<&SceneObject::Destroy>("Destroy").Defaults(0.0f);
+  type.Method<&SceneObject::DestroyImmediate>("DestroyImmediate");
+  type.Method<&SceneObject::InstantiateCopy>("Instantiate").Defaults(static_cast<Transform*>(nullptr), false);
+  type.Method<&SceneObject::DontDestroyOnLoad>("DontDestroyOnLoad");
   type.Property<&SceneObject::name, &SceneObject::SetName>("name");
   type.Property<&SceneObject::transform>("transform");
   type.Property<&SceneObject::activeSelf>("activeSelf");
@@ -58,6 +64,42 @@ SceneObject* SceneObject::NewOwned(std::string name) {
   o->SetType(&TypeOf<SceneObject>());
   o->AddRef();  // the owner's reference, given back when the object is destroyed
   return o;
+}
+
+void SceneObject::Destroy(Object* object, float delay) { Application::Current().Destroy(object, delay); }
+void SceneObject::DestroyImmediate(Object* object) { Application::Current().DestroyImmediate(object); }
+SceneObject* SceneObject::InstantiateCopy(SceneObject* original, Transform* parent, bool worldPositionStays) {
+  return Instantiate(original, parent, worldPositionStays);
+}
+void SceneObject::DontDestroyOnLoad(SceneObject* object) { Application::Current().DontDestroyOnLoad(object); }
+
+SceneObject* SceneObject::Find(const std::string& nameOrPath) {
+  Application& app = Application::Current();
+  std::vector<Scene*> scenes = app.LoadedScenes();
+  scenes.push_back(app.DontDestroyScene());
+  const size_t slash = nameOrPath.find('/');
+  for (Scene* scene : scenes) {
+    for (SceneObject* root : scene->GetRootGameObjects()) {
+      if (slash != std::string::npos) {
+        if (root->name() != nameOrPath.substr(0, slash)) continue;
+        Transform* t = root->transform()->Find(nameOrPath.substr(slash + 1));
+        if (t && t->sceneObject()->activeInHierarchy()) return t->sceneObject();
+        continue;
+      }
+      SceneObject* found = nullptr;
+      auto walk = [&](auto&& self, SceneObject* o) -> void {
+        if (found || !o->activeInHierarchy()) return;
+        if (o->name() == nameOrPath) {
+          found = o;
+          return;
+        }
+        for (Transform* k : o->transform()->Children()) self(self, k->sceneObject());
+      };
+      walk(walk, root);
+      if (found) return found;
+    }
+  }
+  return nullptr;
 }
 
 bool SceneObject::activeInHierarchy() const {

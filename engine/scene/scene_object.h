@@ -31,6 +31,15 @@ class SceneObject : public Object {
   // A new object outside every scene, owned until it is destroyed (scene
   // loading and copying place it themselves).
   static SceneObject* NewOwned(std::string name);
+  // Destruction and copying for scripts: `Destroy` waits for the end of the
+  // frame (or `delay` seconds), `DestroyImmediate` does not.
+  static void Destroy(Object* object, float delay);
+  static void DestroyImmediate(Object* object);
+  static SceneObject* InstantiateCopy(SceneObject* original, Transform* parent, bool worldPositionStays);
+  static void DontDestroyOnLoad(SceneObject* object);
+
+  // The first active object of that name, or at that path ("Canvas/Panel"), in the loaded scenes.
+  static SceneObject* Find(const std::string& nameOrPath);
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
