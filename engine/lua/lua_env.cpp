@@ -532,8 +532,47 @@ bool RunThunk(const Member* m, Thunk thunk, Frame& f, std::string& error) {
 
 int PushResults(lua_State* L, Frame& f) {
   luaL_checkstack(L, f.resultCount, "too many results");
-  for (int i = 0; i < f.resultCount; ++i) PushValue(L, f.results[i]);
+  for (int i = 0; i < f.resultCount; ++i) PushValue(L, f.Result(i));
   return f.resultCount;
+}
+
+// Numbers only, exactly as many as the one overload takes: no Values at all.
+// Returns -1 when the call does not qualify, else the number of results.
+int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf) {
+  if (m->overloads.size() != 1) return -1;
+  const Overload& o = m->overloads.front();
+  if (!o.fast) return -1;
+  const int argc = lua_gettop(L) - first + 1;
+  if (argc != static_cast<int>(o.params.size()) || argc > 8) return -1;
+  FastArg args[8];
+  for (int i = 0; i < argc; ++i) {
+    const int idx = first + i;
+    if (lua_type(L, idx) != LUA_TNUMBER) return -1;
+    int isInt = 0;
+    const lua_Integer n = lua_tointegerx(L, idx, &isInt);
+    if (isInt) {
+      args[i] = FastArg{0, n, true};
+    } else {
+      const double d = lua_tonumber(L, idx);
+      if (!(d > -9.2e18 && d < 9.2e18)) return -1;  // the slow path reports it
+      args[i] = FastArg{d, 0, false};
+    }
+  }
+  FastResult out;
+  o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
+  switch (out.kind) {
+    case FastResult::Number:
+      lua_pushnumber(L, out.d);
+      return 1;
+    case FastResult::Integer:
+      lua_pushinteger(L, out.i);
+      return 1;
+    case FastResult::Boolean:
+      lua_pushboolean(L, out.i != 0);
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 // Upvalue 1: the Member. Instance members take the receiver as argument 1.
@@ -541,12 +580,18 @@ int CallMember(lua_State* L) {
   const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
   std::string error;
   int pushed = 0;
+  if (m->IsStatic() && m->kind != MemberKind::Constructor) {
+    const int n = TryFastCall(L, m, 1, nullptr, nullptr);
+    if (n >= 0) return n;
+  }
   {
     Frame f;
     int first = 1;
     if (!m->IsStatic() && m->kind != MemberKind::Constructor) {
       if (!Receiver(L, 1, m, f, error)) goto fail;
       first = 2;
+      const int n = TryFastCall(L, m, 2, f.object, f.structSelf);
+      if (n >= 0) return n;
     }
     {
       const int argc = lua_gettop(L) - first + 1;
@@ -585,7 +630,7 @@ int IndexInstance(lua_State* L) {
       Frame f;
       if (Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
         if (f.resultCount == 0) return 0;
-        PushValue(L, f.results[0]);
+        PushValue(L, f.Result(0));
         return 1;
       }
     }
@@ -604,7 +649,7 @@ int IndexInstance(lua_State* L) {
         f.argc = 1;
         f.overload = &m->overloads[0];
         if (RunThunk(m, m->overloads[0].call, f, error)) {
-          PushValue(L, f.resultCount ? f.results[0] : Value());
+          PushValue(L, f.resultCount ? f.Result(0) : Value());
           return 1;
         }
       }
@@ -705,7 +750,7 @@ int IndexClass(lua_State* L) {
     {
       Frame f;
       if (RunThunk(m, m->get, f, error)) {
-        PushValue(L, f.resultCount ? f.results[0] : Value());
+        PushValue(L, f.resultCount ? f.Result(0) : Value());
         return 1;
       }
     }

@@ -568,10 +568,73 @@ struct ParamInfo<std::tuple<P...>, Skip> {
   }
 };
 
+template <typename T>
+inline constexpr bool kFastNumber =
+    (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
+
+template <typename T>
+T FastRead(const FastArg& a) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(a.isInt ? static_cast<double>(a.i) : a.d);
+  } else {
+    return static_cast<T>(a.isInt ? a.i : static_cast<int64_t>(std::trunc(a.d)));
+  }
+}
+
+template <typename R>
+void FastWrite(FastResult& out, R r) {
+  if constexpr (std::is_floating_point_v<R>) {
+    out.kind = FastResult::Number;
+    out.d = static_cast<double>(r);
+  } else {
+    out.kind = FastResult::Integer;
+    out.i = static_cast<int64_t>(r);
+  }
+}
+
+template <auto F, typename Tuple>
+struct FastThunkOf;
+template <auto F, typename... P>
+struct FastThunkOf<F, std::tuple<P...>> {
+  using Tr = FnTraits<decltype(F)>;
+  using R = std::remove_cvref_t<typename Tr::Result>;
+  static constexpr bool kEligible =
+      (kFastNumber<std::remove_cvref_t<P>> && ...) && (std::is_void_v<R> || kFastNumber<R>) &&
+      (!std::is_reference_v<P> && ...);
+  static void Call(void* self, const FastArg* args, FastResult& out) {
+    Invoke(self, args, out, std::index_sequence_for<P...>{});
+  }
+  template <size_t... I>
+  static void Invoke([[maybe_unused]] void* self, [[maybe_unused]] const FastArg* args, FastResult& out,
+                     std::index_sequence<I...>) {
+    auto run = [&]() -> decltype(auto) {
+      if constexpr (Tr::kMember) {
+        using C = typename Tr::Self;
+        C* c;
+        if constexpr (std::is_base_of_v<Object, C>)
+          c = static_cast<C*>(static_cast<Object*>(self));
+        else
+          c = static_cast<C*>(self);
+        return (c->*F)(FastRead<std::remove_cvref_t<P>>(args[I])...);
+      } else {
+        return F(FastRead<std::remove_cvref_t<P>>(args[I])...);
+      }
+    };
+    if constexpr (std::is_void_v<R>) {
+      run();
+      out.kind = FastResult::None;
+    } else {
+      FastWrite(out, run());
+    }
+  }
+};
+
 template <auto F, size_t Skip>
 Overload MakeOverload(bool isStatic) {
   Overload o;
   o.call = &CallThunk<F, Skip>::Call;
+  if constexpr (Skip == 0 && FastThunkOf<F, typename FnTraits<decltype(F)>::Params>::kEligible)
+    o.fast = &FastThunkOf<F, typename FnTraits<decltype(F)>::Params>::Call;
   o.isStatic = isStatic;
   ParamInfo<typename FnTraits<decltype(F)>::Params, Skip>::Fill(o);
   return o;

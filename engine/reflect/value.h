@@ -52,7 +52,7 @@ class ScriptTable : public RefCounted {
 class Value {
  public:
   enum class Kind : uint8_t { Nil, Bool, Int, Number, String, Object, Struct, Type, Function, Table, List };
-  static constexpr size_t kStructBytes = 32;
+  static constexpr size_t kStructBytes = 24;
 
   Value() = default;
   Value(std::nullptr_t) {}                                     // NOLINT(google-explicit-constructor)

@@ -85,7 +85,7 @@ Value GetMember(Object* obj, const Member& m) {
   Frame f;
   f.object = obj;
   m.get(f);
-  return f.resultCount > 0 ? f.results[0] : Value();
+  return f.resultCount > 0 ? f.Result(0) : Value();
 }
 
 const Member* FindStored(const ClassInfo* cls, const std::string& name) {
