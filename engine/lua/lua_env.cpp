@@ -538,7 +538,7 @@ int PushResults(lua_State* L, Frame& f) {
 
 // Numbers only, exactly as many as the one overload takes: no Values at all.
 // Returns -1 when the call does not qualify, else the number of results.
-int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf) {
+int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf, std::string& error) {
   if (m->overloads.size() != 1) return -1;
   const Overload& o = m->overloads.front();
   if (!o.fast) return -1;
@@ -559,7 +559,12 @@ int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* st
     }
   }
   FastResult out;
-  o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
+  try {
+    o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
+  } catch (const std::exception& e) {
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
+    return -2;
+  }
   switch (out.kind) {
     case FastResult::Number:
       lua_pushnumber(L, out.d);
@@ -581,8 +586,9 @@ int CallMember(lua_State* L) {
   std::string error;
   int pushed = 0;
   if (m->IsStatic() && m->kind != MemberKind::Constructor) {
-    const int n = TryFastCall(L, m, 1, nullptr, nullptr);
+    const int n = TryFastCall(L, m, 1, nullptr, nullptr, error);
     if (n >= 0) return n;
+    if (n == -2) goto fail;
   }
   {
     Frame f;
@@ -590,8 +596,9 @@ int CallMember(lua_State* L) {
     if (!m->IsStatic() && m->kind != MemberKind::Constructor) {
       if (!Receiver(L, 1, m, f, error)) goto fail;
       first = 2;
-      const int n = TryFastCall(L, m, 2, f.object, f.structSelf);
+      const int n = TryFastCall(L, m, 2, f.object, f.structSelf, error);
       if (n >= 0) return n;
+      if (n == -2) goto fail;
     }
     {
       const int argc = lua_gettop(L) - first + 1;
