@@ -28,7 +28,7 @@ void* operator new(size_t n) {
 }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }  // NOLINT
+void operator delete(void* p) noexcept { std::free(p); }          // NOLINT
 void operator delete(void* p, size_t) noexcept { std::free(p); }  // NOLINT
 #pragma GCC diagnostic pop
 
@@ -76,7 +76,8 @@ void BM_FrameWithScriptComponents(benchmark::State& state) {
     scene.app->Frame(1.0 / 60);
     news += gNews.load() - before;
   }
-  state.counters["allocations_per_frame"] = benchmark::Counter(static_cast<double>(news) / static_cast<double>(state.iterations()));
+  state.counters["allocations_per_frame"] =
+      benchmark::Counter(static_cast<double>(news) / static_cast<double>(state.iterations()));
 }
 
 void BM_BarePcallLoop(benchmark::State& state) {

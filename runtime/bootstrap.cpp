@@ -10,7 +10,9 @@
 
 namespace Drask {
 
-void Bootstrap::BootstrapMethod() { Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst()); }
+void Bootstrap::BootstrapMethod() {
+  Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst());
+}
 
 void InstallRuntime(Engine::Application& app) {
   Engine::Registry& registry = Engine::Registry::Current();

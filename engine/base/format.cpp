@@ -198,9 +198,9 @@ std::string StandardNumber(const FormatArg::Storage& v, char kind, int precision
       if (k == 'P') value *= 100;
       const int decimals = precision < 0 ? 2 : precision;
       bool negative = false;
-      std::string text =
-          IsInteger(v) && k != 'P' && decimals == 0 ? PlainText(v)
-                                                    : FixedDigits(value, decimals, negative, std::holds_alternative<float>(v));
+      std::string text = IsInteger(v) && k != 'P' && decimals == 0
+                             ? PlainText(v)
+                             : FixedDigits(value, decimals, negative, std::holds_alternative<float>(v));
       if (IsInteger(v) && k != 'P' && decimals == 0) {
         negative = !text.empty() && text[0] == '-';
         if (negative) text.erase(0, 1);

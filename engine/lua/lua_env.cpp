@@ -18,9 +18,9 @@ namespace {
 
 constexpr uint32_t kProxyMagic = 0x51504F58;  // marks userdata made by this binding
 constexpr int kMaxArgs = 24;
-const char kClassKey = 0;       // light-userdata key of a class table's ClassInfo
-const char kWeakCacheKey = 0;   // registry: proxies of counted objects, weak values
-const char kEnvKey = 0;         // registry: the Impl
+const char kClassKey = 0;      // light-userdata key of a class table's ClassInfo
+const char kWeakCacheKey = 0;  // registry: proxies of counted objects, weak values
+const char kEnvKey = 0;        // registry: the Impl
 
 struct Proxy {
   uint32_t magic;
@@ -448,7 +448,7 @@ void PushValue(lua_State* L, const Value& v) {
       lua_createtable(L, static_cast<int>(items.size()), 0);
       for (size_t i = 0; i < items.size(); ++i) {
         PushValue(L, items[i]);
-        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
       }
       return;
     }
@@ -464,7 +464,7 @@ namespace {
 // Arguments live in a stack buffer; only `argc` of them are constructed.
 class ArgBuffer {
  public:
-  explicit ArgBuffer(int n) : n_(n) {}
+  ArgBuffer() = default;
   ~ArgBuffer() {
     for (int i = 0; i < built_; ++i) std::launder(reinterpret_cast<Value*>(buf_) + i)->~Value();
   }
@@ -479,7 +479,6 @@ class ArgBuffer {
 
  private:
   alignas(Value) unsigned char buf_[kMaxArgs * sizeof(Value)];
-  int n_;
   int built_ = 0;
 };
 
@@ -491,13 +490,13 @@ bool Receiver(lua_State* L, int idx, const Member* m, Frame& f, std::string& err
   Proxy* p = ToProxy(L, idx);
   const ClassInfo* want = m->owner;
   if (!p) {
-    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) +
-            ", got " + luaL_typename(L, idx) + " (call it with ':')";
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) + ", got " +
+            luaL_typename(L, idx) + " (call it with ':')";
     return false;
   }
   if (!p->cls->DerivesFrom(want)) {
-    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) +
-            ", got " + p->cls->fullName;
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) + ", got " +
+            p->cls->fullName;
     return false;
   }
   if (p->isStruct) {
@@ -606,7 +605,7 @@ int CallMember(lua_State* L) {
         error = std::string(ClassNameOf(m)) + "." + m->name + ": too many arguments";
         goto fail;
       }
-      ArgBuffer args(argc);
+      ArgBuffer args;
       for (int i = 0; i < argc; ++i) args.Add(BorrowedValue(L, first + i));
       const Overload* o = ChooseOverload(*m, std::span<const Value>(args.Data(), static_cast<size_t>(args.Size())));
       if (!o) {
@@ -722,8 +721,8 @@ int EqProxy(lua_State* L) {
     return 1;
   }
   if (a->isStruct || b->isStruct) {
-    lua_pushboolean(L, a->isStruct && b->isStruct && a->cls == b->cls &&
-                           std::memcmp(a->bytes, b->bytes, a->cls->structSize) == 0);
+    lua_pushboolean(
+        L, a->isStruct && b->isStruct && a->cls == b->cls && std::memcmp(a->bytes, b->bytes, a->cls->structSize) == 0);
     return 1;
   }
   lua_pushboolean(L, ProxyObject(a) == ProxyObject(b) && a->slot == b->slot && a->generation == b->generation);

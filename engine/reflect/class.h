@@ -39,7 +39,6 @@ struct Describer {
   }
 };
 
-
 namespace detail {
 
 template <typename T, typename B>
@@ -50,7 +49,7 @@ struct DescribedBase {
   using type = void;
 };
 template <typename T>
-  requires requires { &T::Describe; }
+requires requires { &T::Describe; }
 struct DescribedBase<T> {
   using type = decltype(BaseOfDescribe<T>(&T::Describe));
 };
@@ -106,9 +105,7 @@ struct Convert<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, 
 template <typename T>
 struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static constexpr const char* kName = "number";
-  static int Match(const Value& v) {
-    return v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Int ? 8 : 0;
-  }
+  static int Match(const Value& v) { return v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Int ? 8 : 0; }
   static T From(const Value& v) {
     if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Int) return static_cast<T>(v.AsNumber());
     ThrowMismatch(kName, v);
@@ -569,8 +566,7 @@ struct ParamInfo<std::tuple<P...>, Skip> {
 };
 
 template <typename T>
-inline constexpr bool kFastNumber =
-    (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
+inline constexpr bool kFastNumber = (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
 
 template <typename T>
 T FastRead(const FastArg& a) {
@@ -598,9 +594,8 @@ template <auto F, typename... P>
 struct FastThunkOf<F, std::tuple<P...>> {
   using Tr = FnTraits<decltype(F)>;
   using R = std::remove_cvref_t<typename Tr::Result>;
-  static constexpr bool kEligible =
-      (kFastNumber<std::remove_cvref_t<P>> && ...) && (std::is_void_v<R> || kFastNumber<R>) &&
-      (!std::is_reference_v<P> && ...);
+  static constexpr bool kEligible = (kFastNumber<std::remove_cvref_t<P>> && ...) &&
+                                    (std::is_void_v<R> || kFastNumber<R>)&&(!std::is_reference_v<P> && ...);
   static void Call(void* self, const FastArg* args, FastResult& out) {
     Invoke(self, args, out, std::index_sequence_for<P...>{});
   }
@@ -853,8 +848,9 @@ namespace detail {
 template <typename T>
 ClassInfo* BuildClass() {
   using Base = typename DescribedBase<T>::type;
-  static_assert(!std::is_base_of_v<Object, T> || requires { &T::Describe; } || !std::is_same_v<Base, void>,
-                "a described object class needs its own static Describe(Engine::Class<Self, Base>&)");
+  static_assert(
+      !std::is_base_of_v<Object, T> || requires { &T::Describe; } || !std::is_same_v<Base, void>,
+      "a described object class needs its own static Describe(Engine::Class<Self, Base>&)");
   auto* info = const_cast<ClassInfo*>(NewClassInfo());
   const ClassInfo* base = nullptr;
   if constexpr (!std::is_same_v<Base, void>) {

@@ -9,7 +9,7 @@
 namespace Engine {
 
 const Value& Frame::DefaultArg(int i) const {
-  static const Value kNil;
+  static const Value kNil{};
   if (overload) {
     const int fromEnd = static_cast<int>(overload->params.size()) - i;  // 1 for the last parameter
     const int d = static_cast<int>(overload->defaults.size()) - fromEnd;

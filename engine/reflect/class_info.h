@@ -56,7 +56,9 @@ struct Frame {
 
   // Results are built in place: a call pays only for the results it has.
   void Return(Value v) { new (results_ + sizeof(Value) * static_cast<size_t>(resultCount++)) Value(std::move(v)); }
-  Value& Result(int i) { return *std::launder(reinterpret_cast<Value*>(results_ + sizeof(Value) * static_cast<size_t>(i))); }
+  Value& Result(int i) {
+    return *std::launder(reinterpret_cast<Value*>(results_ + sizeof(Value) * static_cast<size_t>(i)));
+  }
   // The argument, the overload's default, or nil.
   const Value& Arg(int i) const { return i < argc ? args[i] : DefaultArg(i); }
 
@@ -84,10 +86,10 @@ using Matcher = int (*)(const Value&);  // 0: cannot take it; larger: better fit
 
 struct Overload {
   Thunk call = nullptr;
-  FastThunk fast = nullptr;  // set when every parameter and the result are numbers
-  std::vector<Matcher> params;       // script-visible parameters
+  FastThunk fast = nullptr;             // set when every parameter and the result are numbers
+  std::vector<Matcher> params;          // script-visible parameters
   std::vector<const char*> paramNames;  // kind names for messages
-  std::vector<Value> defaults;       // for the trailing parameters
+  std::vector<Value> defaults;          // for the trailing parameters
   int minArgs = 0;
   int maxArgs = 0;
   int outCount = 0;
@@ -103,7 +105,7 @@ struct Member {
   std::vector<Overload> overloads;  // methods, constructors
   Thunk get = nullptr;              // fields, properties, events, indexers
   Thunk set = nullptr;
-  const char* typeName = "";        // for messages and documentation
+  const char* typeName = "";  // for messages and documentation
   // The described class of an object, record or struct field (or of its
   // elements, for lists); none for plain values. Scene files need it.
   const ClassInfo* (*valueClass)() = nullptr;
@@ -114,11 +116,11 @@ struct Member {
 
 class ClassInfo {
  public:
-  std::string name;        // "LuaBehaviour"
-  std::string nameSpace;   // "Fenwrit"; empty for the global namespace
-  std::string fullName;    // "Fenwrit.LuaBehaviour"
+  std::string name;       // "LuaBehaviour"
+  std::string nameSpace;  // "Fenwrit"; empty for the global namespace
+  std::string fullName;   // "Fenwrit.LuaBehaviour"
   std::string doc;
-  uint32_t id = 0;         // small and dense: bindings index per-class tables by it
+  uint32_t id = 0;  // small and dense: bindings index per-class tables by it
   ClassKind kind = ClassKind::Counted;
   const ClassInfo* base = nullptr;
   std::vector<const ClassInfo*> ancestors;  // root first, this class last

@@ -26,8 +26,9 @@ class Class;
 class Object : public RefCounted {
  public:
   Object() = default;
-  Object(const Object&) : RefCounted() {}
-  Object& operator=(const Object&) { return *this; }
+  // A copy is a new object: it has no count, slot or proxy of its own yet.
+  Object(const Object&) : RefCounted() {}             // NOLINT(bugprone-copy-constructor-init)
+  Object& operator=(const Object&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   ~Object() override;
 
   static void Describe(Class<Object>& type);
@@ -103,8 +104,8 @@ class Handle {
   }
   template <typename U>
   Handle(const Handle<U>& other)  // NOLINT(google-explicit-constructor)
-    requires std::is_base_of_v<T, U>
-      : slot_(other.slot_), generation_(other.generation_) {}
+      requires std::is_base_of_v<T, U> : slot_(other.slot_),
+                                         generation_(other.generation_) {}
 
   // The object, or none once it was destroyed.
   T* Get() const {

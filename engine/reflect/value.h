@@ -55,10 +55,25 @@ class Value {
   static constexpr size_t kStructBytes = 24;
 
   Value() = default;
-  Value(std::nullptr_t) {}                                     // NOLINT(google-explicit-constructor)
-  static Value FromBool(bool b) { Value v; v.kind_ = Kind::Bool; v.b_ = b; return v; }
-  static Value FromInt(int64_t i) { Value v; v.kind_ = Kind::Int; v.i_ = i; return v; }
-  static Value FromNumber(double d) { Value v; v.kind_ = Kind::Number; v.d_ = d; return v; }
+  Value(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  static Value FromBool(bool b) {
+    Value v;
+    v.kind_ = Kind::Bool;
+    v.b_ = b;
+    return v;
+  }
+  static Value FromInt(int64_t i) {
+    Value v;
+    v.kind_ = Kind::Int;
+    v.i_ = i;
+    return v;
+  }
+  static Value FromNumber(double d) {
+    Value v;
+    v.kind_ = Kind::Number;
+    v.d_ = d;
+    return v;
+  }
   // A view that stays valid for the duration of the call that reads it.
   static Value FromBorrowedString(std::string_view s) {
     Value v;
@@ -70,11 +85,21 @@ class Value {
   // `cls` is the object's class as the receiver of members; a dead handle is
   // an Object value without an object.
   static Value FromObject(Object* object, const ClassInfo* cls);
-  static Value FromDeadObject(const ClassInfo* cls) { Value v; v.kind_ = Kind::Object; v.o_ = {nullptr, cls}; return v; }
+  static Value FromDeadObject(const ClassInfo* cls) {
+    Value v;
+    v.kind_ = Kind::Object;
+    v.o_ = {nullptr, cls};
+    return v;
+  }
   static Value FromStruct(const ClassInfo* cls, const void* bytes, size_t size);
-  static Value FromType(const ClassInfo* cls) { Value v; v.kind_ = Kind::Type; v.t_ = cls; return v; }
-  static Value FromFunction(Ref<ScriptFunction> f);
-  static Value FromTable(Ref<ScriptTable> t);
+  static Value FromType(const ClassInfo* cls) {
+    Value v;
+    v.kind_ = Kind::Type;
+    v.t_ = cls;
+    return v;
+  }
+  static Value FromFunction(const Ref<ScriptFunction>& f);
+  static Value FromTable(const Ref<ScriptTable>& t);
   static Value FromList(std::vector<Value> items);
 
   Kind kind() const { return kind_; }

@@ -37,16 +37,14 @@ struct Device {
   int screenWidth = 1280;
   int screenHeight = 720;
   Rect safeArea{0, 0, 1280, 720};
-  std::string dataPath;              // the project or application folder
-  std::string persistentDataPath;    // writable, survives updates
-  std::string streamingAssetsPath;   // packaged, read-only
+  std::string dataPath;             // the project or application folder
+  std::string persistentDataPath;   // writable, survives updates
+  std::string streamingAssetsPath;  // packaged, read-only
   std::string temporaryCachePath;
-  std::string applicationPackage;    // the application's zip archive on Android, else empty
+  std::string applicationPackage;  // the application's zip archive on Android, else empty
   std::string version = "1.0.0";
 
-  bool IsEditor() const {
-    return platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor;
-  }
+  bool IsEditor() const { return platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor; }
 };
 
 }  // namespace Engine

@@ -203,7 +203,8 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       const std::string cplace = here + ".components[" + std::to_string(i) + "]";
       const std::string cname = cj.value("class", std::string());
       const ClassInfo* type = Registry::Current().Find(cname);
-      if (!type || !type->DerivesFrom(&TypeOf<Component>())) Fail(ctx, cplace, "unknown component class '" + cname + "'");
+      if (!type || !type->DerivesFrom(&TypeOf<Component>()))
+        Fail(ctx, cplace, "unknown component class '" + cname + "'");
       Component* c = o->AddComponent(type);
       if (cj.contains("enabled")) I::Enabled(c) = cj["enabled"].get<bool>();
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
@@ -321,7 +322,8 @@ Ref<Object> SceneLoader::LoadRecordText(const std::string& text, const std::stri
   LoadContext ctx;
   ctx.file = fileName;
   const Json doc = Parse(text, fileName);
-  if (!doc.is_object() || !doc.contains("class") || !doc["class"].is_string()) Fail(ctx, "class", "expected a class name");
+  if (!doc.is_object() || !doc.contains("class") || !doc["class"].is_string())
+    Fail(ctx, "class", "expected a class name");
   const std::string name = doc["class"].get<std::string>();
   const ClassInfo* cls = Registry::Current().Find(name);
   if (!cls || !cls->create || cls->kind != ClassKind::Counted) Fail(ctx, "class", "unknown class '" + name + "'");

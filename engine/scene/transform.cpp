@@ -134,7 +134,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     const Vector3 ps = parent ? parent->lossyScale() : Vector3(1, 1, 1);
-    localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    localScale_ =
+        Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
   self->RefreshHierarchy();
 }

@@ -1,9 +1,9 @@
 #include "runtime/boot/lua_module.h"
 
-#include "engine/base/log.h"
-#include "engine/base/text.h"
 #include "engine/base/files.h"
 #include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "runtime/core/engine_setting.h"
 
 namespace Drask {
@@ -198,7 +198,7 @@ Engine::Ref<LuaPeerTable> LuaModule::CreatePeerTable(const std::string& luaPath,
 }
 
 Engine::Ref<LuaPeerTable> LuaModule::GetPeerTable(const Engine::Value& o, const Engine::Value& gCom,
-                                                 const std::string& url) {
+                                                  const std::string& url) {
   if (o.kind() != Engine::Value::Kind::Table) return nullptr;
   auto handle = Engine::New<LuaPeerTable>();
   Engine::Value extend = o.AsTable()->Get("Extend");

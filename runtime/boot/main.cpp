@@ -59,9 +59,7 @@ void Main::Describe(Engine::Class<Main, SingletonComponent<Main>>& type) {
   type.Method<&Main::OnOffDebug>("OnOffDebug");
 }
 
-float Main::RealTime() const {
-  return static_cast<float>(Engine::Application::Current().clock().realtimeSinceStartup);
-}
+float Main::RealTime() const { return static_cast<float>(Engine::Application::Current().clock().realtimeSinceStartup); }
 
 void Main::Stamp(const char* step) const {
   Engine::Log::Warning(std::string("----ts Main ") + step + ":" + Engine::ShortestText(RealTime()));

@@ -92,9 +92,10 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const fs::path& target) {
     if (n == 0) break;
     if (n < 0) {
       zip_error_t* error = zip_file_get_error(entry.get());
-      ArchiveReadError failure(zip_error_strerror(error), zip_error_code_zip(error));
+      const std::string text = zip_error_strerror(error);
+      const int code = zip_error_code_zip(error);
       dropPartial();
-      throw failure;
+      throw ArchiveReadError(text, code);
     }
     if (std::fwrite(buffer.get(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
       const int cause = errno;
@@ -291,7 +292,7 @@ void WriteArchive(const std::string& target, const std::vector<std::pair<fs::pat
   // Closing writes the archive (through a temporary file that libzip removes
   // when it fails, as on a full disk).
   if (zip_close(archive) != 0) throw Engine::IOError("zip: cannot write " + target + ": " + zip_strerror(archive));
-  guard.release();
+  (void)guard.release();  // closed above: the guard must not close it again
 }
 
 std::vector<fs::path> FilesBelow(const fs::path& folder) {

@@ -18,15 +18,15 @@ int Play(const std::string& args, std::string* output) {
 TEST(Player, PlaysTheSampleHeadlessThroughARenetry) {
   Tests::TempFolder data;
   std::string out;
-  const int status = Play(Tests::Quote(gSample) + " --headless --frames 150 --frame-time 0.0166667 --data " +
-                              Tests::Quote(data.Path()),
-                          &out);
+  const int status = Play(
+      Tests::Quote(gSample) + " --headless --frames 150 --frame-time 0.0166667 --data " + Tests::Quote(data.Path()),
+      &out);
   EXPECT_EQ(status, 0) << out;
-  for (const char* line : {"----ts Main Awake:", "----ts Main InitLanguage:", "----ts Main StartGoToGame:",
-                           "---进入lua环境", "----ts Main LaunchLua:", "Hero: ready on Hero",
-                           "Hero: 30 steps at speed 2", "Bootstrap: a second later, re-entering the scripts",
-                           "Bootstrap: re-entered, and the hero is still there", "Hero: 30 steps at speed -2",
-                           "Bootstrap: quit after"}) {
+  for (const char* line :
+       {"----ts Main Awake:", "----ts Main InitLanguage:", "----ts Main StartGoToGame:", "---进入lua环境",
+        "----ts Main LaunchLua:", "Hero: ready on Hero", "Hero: 30 steps at speed 2",
+        "Bootstrap: a second later, re-entering the scripts", "Bootstrap: re-entered, and the hero is still there",
+        "Hero: 30 steps at speed -2", "Bootstrap: quit after"}) {
     EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
   }
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
@@ -45,7 +45,8 @@ TEST(Player, ExitStatusesTellBadOptionsFromATargetThatCannotStart) {
 
 TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
   Tests::TempFolder project;
-  project.Write("Assets/Scenes/Boot.scene", R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
+  project.Write("Assets/Scenes/Boot.scene",
+                R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
   project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
                 "function GlobalUpdate() n = (n or 0) + 1 if n == 3 then Host.Engine.Application.Quit() end end\n"
                 "function GlobalApplicationQuit() print('told to quit at ' .. n) end");

@@ -15,7 +15,8 @@ using Engine::PreferenceStore;
 class PreferencesTest : public ::testing::Test {
  protected:
   PreferencesTest() {
-    previousSink_ = Engine::Log::SetSink([this](Engine::LogLevel, std::string_view text) { lines_.emplace_back(text); });
+    previousSink_ =
+        Engine::Log::SetSink([this](Engine::LogLevel, std::string_view text) { lines_.emplace_back(text); });
   }
   ~PreferencesTest() override { Engine::Log::SetSink(std::move(previousSink_)); }
 

@@ -52,7 +52,7 @@ class Gadget : public Engine::Object {
   void Call() {
     if (OnDone) OnDone("done");
   }
-  static int Count(Engine::VarArgs rest) { return static_cast<int>(rest.values.size()); }
+  static int Count(const Engine::VarArgs& rest) { return static_cast<int>(rest.values.size()); }
   static Engine::Ref<Gadget> Make() { return Engine::New<Gadget>(); }
   Engine::Vector3 Where() const { return where_; }
   void SetWhere(Engine::Vector3 v) { where_ = v; }
@@ -100,7 +100,9 @@ TEST_F(BindingTest, FieldsPropertiesMethodsAndStaticsReachTheObject) {
     g.label = "x"
     local sum = g:Add(3) + g:Add()
     return sum * 100 + g.twice + (g.label == "x" and 1 or 0)
-  )").AsInt(), (7 + 8) * 100 + 16 + 1);
+  )")
+                .AsInt(),
+            (7 + 8) * 100 + 16 + 1);
   EXPECT_EQ(Run("return Host.Test.Gadget.Count(1, 'a', nil, {})").AsInt(), 4);
 }
 
@@ -108,7 +110,9 @@ TEST_F(BindingTest, OverloadsFollowTheKindsOfTheArguments) {
   EXPECT_EQ(Run(R"(
     local g = Host.Test.Gadget()
     return table.concat({g:Take(true), g:Take(3), g:Take(2.5), g:Take("s"), g:Take(nil)}, ",")
-  )").AsString(), "bool,int,int,string,string");
+  )")
+                .AsString(),
+            "bool,int,int,string,string");
 }
 
 TEST_F(BindingTest, OutArgumentsAreExtraResults) {
@@ -117,7 +121,9 @@ TEST_F(BindingTest, OutArgumentsAreExtraResults) {
     local ok, v = g:TryGet("hit")
     local miss, w = g:TryGet("nope")
     return tostring(ok) .. v .. tostring(miss) .. w
-  )").AsString(), "truefoundfalse");
+  )")
+                .AsString(),
+            "truefoundfalse");
 }
 
 TEST_F(BindingTest, EventsTakeScriptFunctionsAndDelegatesTakeThemBack) {
@@ -136,7 +142,9 @@ TEST_F(BindingTest, EventsTakeScriptFunctionsAndDelegatesTakeThemBack) {
     g.OnDone = nil
     g:Call()
     return #seen .. seen[1] .. got .. tostring(same)
-  )").AsString(), "12donetrue");
+  )")
+                .AsString(),
+            "12donetrue");
 }
 
 TEST_F(BindingTest, ValueTypesAreCopiedInAndOut) {
@@ -148,7 +156,9 @@ TEST_F(BindingTest, ValueTypesAreCopiedInAndOut) {
     local w = g.where
     w.y = 50
     return g.where.x + g.where.y + (v == Host.Engine.Vector3(100, 2, 3) and 1000 or 0)
-  )").AsNumber(), 1 + 2 + 1000);
+  )")
+                .AsNumber(),
+            1 + 2 + 1000);
 }
 
 TEST_F(BindingTest, OneProxyPerObjectSoEqualityAndTableKeysWork) {
@@ -156,7 +166,8 @@ TEST_F(BindingTest, OneProxyPerObjectSoEqualityAndTableKeysWork) {
     local o = Host.Engine.SceneObject("a")
     local t = { [o] = 1 }
     return o.transform.sceneObject == o and t[o.transform.sceneObject] == 1
-  )").Truthy());
+  )")
+                  .Truthy());
 }
 
 TEST_F(BindingTest, BadCallsAreLuaErrorsThatNameWhatWentWrong) {
@@ -192,7 +203,8 @@ TEST_F(BindingTest, ADestroyedArgumentArrivesAsADeadHandle) {
     Host.Engine.SceneObject.DestroyImmediate(parent)
     child.transform:SetParent(parentTransform)
     return child.transform.parent == nil and Host.Engine.SceneObject.Find("c") == child
-  )").Truthy());
+  )")
+                  .Truthy());
 }
 
 TEST_F(BindingTest, PrintWritesALogLine) {
@@ -208,7 +220,9 @@ TEST_F(BindingTest, ExtensionModulesAreRequired) {
     local t = json.decode(json.encode({a = 1, list = {1, 2, 3}}))
     local digits = lpeg.C(lpeg.R("09")^1)
     return t.a + #t.list + tonumber(digits:match("42abc"))
-  )").AsInt(), 1 + 3 + 42);
+  )")
+                .AsInt(),
+            1 + 3 + 42);
   EXPECT_FALSE(Run("return pcall(require, 'pb')").Truthy());
 }
 

@@ -50,7 +50,8 @@ TEST_F(LuaBehaviourTest, TheModuleGetsTheViewTableAndItsArguments) {
     local v = instance.view
     return instance.args.speed == 3 and v.dup == hero.transform and v.sceneObject == hero
        and v.transform == hero.transform and v.behaviour == hero:GetComponent(Host.Fenwrit.LuaBehaviour)
-  )").Truthy());
+  )")
+                  .Truthy());
 }
 
 TEST_F(LuaBehaviourTest, CallbacksFollowTheComponentsLife) {

@@ -98,8 +98,9 @@ TEST_F(LuaModuleTest, ImportRunsAModuleOnceAndCachesNothingAsWell) {
 }
 
 TEST_F(LuaModuleTest, CreateByNewAndPeerTables) {
-  Script("Thing", "local C = {} function C.New(t) return { target = t, kind = 'thing' } end "
-                  "function C.Extend(com, url) return { url = url } end return C");
+  Script("Thing",
+         "local C = {} function C.New(t) return { target = t, kind = 'thing' } end "
+         "function C.Extend(com, url) return { url = url } end return C");
   Script("NotATable", "return 42");
   Launch("");
   auto* lm = LuaModule::Inst();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
 #include "tests/support/full_disk.h"
@@ -41,4 +40,3 @@ class FileServicesTest : public ::testing::Test {
   Engine::Statics statics_;
   Engine::Log::Sink previousSink_;
 };
-

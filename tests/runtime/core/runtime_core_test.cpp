@@ -174,7 +174,8 @@ TEST_F(CoreTest, StopAllEndsEveryTrackedRoutineAtOnce) {
 TEST_F(CoreTest, TooManyRoutinesAreReportedButStillStart) {
   Launch("");
   log_.Expect("Too Many Coroutine!");
-  Run("for i = 1, 202 do Host.Drask.CoUtil.StartCoroutine(function() coroutine.yield(Host.Engine.WaitForSeconds(9)) end) end");
+  Run("for i = 1, 202 do Host.Drask.CoUtil.StartCoroutine(function() coroutine.yield(Host.Engine.WaitForSeconds(9)) "
+      "end) end");
   EXPECT_EQ(Drask::CoUtil::TrackedCount(), 202u);
   EXPECT_EQ(log_.Count("Too Many Coroutine!"), 1);
 }
