@@ -97,6 +97,19 @@ TEST_F(LuaModuleTest, ImportRunsAModuleOnceAndCachesNothingAsWell) {
   EXPECT_EQ(RunInt("return empties"), 1);
 }
 
+TEST_F(LuaModuleTest, AReEntryEmptiesTheImportCache) {
+  Script("counted", "runs = (runs or 0) + 1 return { n = runs }");
+  Launch("");
+  LuaModule::Inst()->Import("counted");
+  LuaModule::Inst()->ReEnter();
+  Frames(20);
+  // The new environment runs the module itself instead of getting a value of the old one.
+  Engine::Value v = LuaModule::Inst()->Import("counted");
+  ASSERT_EQ(v.kind(), Engine::Value::Kind::Table);
+  EXPECT_TRUE(v.AsTable()->Alive());
+  EXPECT_EQ(RunInt("return runs"), 1);
+}
+
 TEST_F(LuaModuleTest, CreateByNewAndPeerTables) {
   Script("Thing",
          "local C = {} function C.New(t) return { target = t, kind = 'thing' } end "
