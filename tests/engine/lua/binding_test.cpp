@@ -68,11 +68,52 @@ class Gadget : public Engine::Object {
   Engine::Vector3 where_{0, 0, 0};
 };
 
+enum class Mood { Calm = 0, Angry = 2 };
+
+// A class with an indexer, an enumeration and a member added from elsewhere.
+class Shelf : public Engine::Object {
+ public:
+  static void Describe(Engine::Class<Shelf, Engine::Object>& type) {
+    type.Name("Test", "Shelf");
+    type.Constructor<>();
+    type.Indexer<&Shelf::At, &Shelf::Put>();
+    type.Field<&Shelf::mood>("mood");
+  }
+  std::string At(int i) const {
+    return i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<size_t>(i)] : "";
+  }
+  void Put(int i, const std::string& v) {
+    if (i < 0 || i > 1000) throw Engine::ArgumentError("slot out of range");
+    if (static_cast<size_t>(i) >= items.size()) items.resize(static_cast<size_t>(i) + 1);
+    items[static_cast<size_t>(i)] = v;
+  }
+  std::vector<std::string> items;
+  Mood mood = Mood::Calm;
+};
+
+int CountItems(Shelf* s) { return static_cast<int>(s->items.size()); }
+
+}  // namespace
+
+template <>
+struct Engine::Describer<Mood> {
+  static void Describe(Engine::Class<Mood>& type) {
+    type.Name("Test", "Mood");
+    type.Enum("Calm", Mood::Calm);
+    type.Enum("Angry", Mood::Angry);
+  }
+};
+
+namespace {
+
 class BindingTest : public ::testing::Test {
  protected:
   BindingTest() {
     Engine::RegisterSceneClasses(Engine::Registry::Current());
     Engine::Registry::Current().Register<Gadget>();
+    Engine::Registry::Current().Register<Shelf>();
+    Engine::Registry::Current().Register<Mood>();
+    Engine::Registry::Current().Extend<Shelf>([](auto& c) { c.template Extension<&CountItems>("Count"); });
     env_ = Engine::New<Engine::LuaEnv>();
   }
   ~BindingTest() override { env_->Dispose(); }
@@ -115,6 +156,18 @@ TEST_F(BindingTest, OverloadsFollowTheKindsOfTheArguments) {
   )")
                 .AsString(),
             "bool,int,int,string,string");
+}
+
+TEST_F(BindingTest, IndexersEnumerationsAndExtensionMethods) {
+  EXPECT_EQ(Run(R"(
+    local s = Host.Test.Shelf()
+    s[2] = "pear"
+    s.mood = Host.Test.Mood.Angry
+    return s[2] .. "|" .. s[0] .. "|" .. s:Count() .. "|" .. s.mood .. "|" .. Host.Test.Mood.Calm
+  )")
+                .AsString(),
+            "pear||3|2|0");
+  EXPECT_NE(Error("Host.Test.Shelf()[5000] = 'x'").find("slot out of range"), std::string::npos);
 }
 
 TEST_F(BindingTest, OutArgumentsAreExtraResults) {
