@@ -9,3 +9,5 @@ find_package(glm REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
+find_package(Boost 1.81 REQUIRED CONFIG)  # header-only Asio and Beast
+find_package(OpenSSL REQUIRED)
