@@ -44,7 +44,10 @@ struct GameServer::Link {
 
 GameServer::GameServer(Engine::NetContext& net, Options options) : net_(net), options_(std::move(options)) {}
 
-GameServer::~GameServer() { Stop(); }
+GameServer::~GameServer() {
+  Stop();
+  work_.WaitIdle();  // handlers capture this server
+}
 
 void GameServer::Start() {
   listener_ = Engine::MakeRef<Engine::TcpListener>(net_);
@@ -69,7 +72,7 @@ void GameServer::Stop() {
 
 void GameServer::AcceptNext() {
   listener_->Accept(Engine::CompletionThread::Pool,
-                    [this](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> socket) {
+                    [this, token = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> socket) {
                       if (!r.Ok()) return;  // closed listener
                       std::shared_ptr<Link> link;
                       {
@@ -89,7 +92,8 @@ void GameServer::AcceptNext() {
 }
 
 void GameServer::ReadNext(const std::shared_ptr<Link>& link) {
-  link->socket->Read(8192, 16, [this, link](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
+  link->socket->Read(8192, 16, [this, link, token = work_.Start()](const Engine::NetResult& r,
+                                           std::vector<std::vector<uint8_t>>&& chunks) {
     std::lock_guard lock(mutex_);
     for (const auto& chunk : chunks) {
       if (link->closed) break;

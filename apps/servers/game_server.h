@@ -17,6 +17,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/net/net_context.h"
+#include "engine/net/pending_work.h"
 #include "engine/net/stream_socket.h"
 
 namespace Quillmere::Servers {
@@ -71,6 +72,7 @@ class GameServer {
   uint64_t nextSession_ = 0;
   bool stopped_ = false;
   Counters counters_;
+  Engine::PendingWork work_;
 };
 
 }  // namespace Quillmere::Servers
