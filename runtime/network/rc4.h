@@ -24,9 +24,11 @@ class RC4 {
   void Apply(const uint8_t* in, uint8_t* out, size_t size);
 
  private:
-  uint8_t s_[256];
-  uint8_t m_ = 0;  // first index of the output loop
-  uint8_t n_ = 0;  // second index of the output loop
+  // The permutation of 0..255, held in words: byte-sized entries cost
+  // partial-register stalls in the output loop.
+  uint32_t s_[256];
+  uint32_t m_ = 0;  // first index of the output loop, 0..255
+  uint32_t n_ = 0;  // second index of the output loop, 0..255
 };
 
 }  // namespace Fenwrit::Crypto
