@@ -9,5 +9,15 @@ find_package(glm REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
-find_package(Boost 1.81 REQUIRED CONFIG)  # header-only Asio and Beast
+
+# File services: gzip, zip archives (libzip's own CMake file is broken: use pkg-config), MD5, XML.
+find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(pugixml REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+if(QM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# Sockets and WebSocket: header-only Asio and Beast.
+find_package(Boost 1.81 REQUIRED CONFIG)

@@ -189,7 +189,10 @@ class Event {
       size_t lo = 0, hi = entries.size();
       while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (entries[mid].id < id) lo = mid + 1; else hi = mid;
+        if (entries[mid].id < id)
+          lo = mid + 1;
+        else
+          hi = mid;
       }
       if (lo == entries.size() || entries[lo].id != id || !entries[lo].alive) return false;
       Kill(lo);

@@ -193,7 +193,8 @@ std::string StandardNumber(const FormatArg::Storage& v, char kind, int precision
       if (k == 'P') value *= 100;
       const int decimals = precision < 0 ? 2 : precision;
       bool negative = false;
-      std::string text = IsInteger(v) && k != 'P' && decimals == 0 ? PlainText(v) : FixedDigits(value, decimals, negative);
+      std::string text =
+          IsInteger(v) && k != 'P' && decimals == 0 ? PlainText(v) : FixedDigits(value, decimals, negative);
       if (IsInteger(v) && k != 'P' && decimals == 0) {
         negative = !text.empty() && text[0] == '-';
         if (negative) text.erase(0, 1);
@@ -214,7 +215,8 @@ std::string StandardNumber(const FormatArg::Storage& v, char kind, int precision
     }
     case 'X': {
       if (!IsInteger(v)) throw FormatError("Format: X needs an integer");
-      uint64_t bits = std::holds_alternative<int64_t>(v) ? static_cast<uint64_t>(std::get<int64_t>(v)) : std::get<uint64_t>(v);
+      uint64_t bits =
+          std::holds_alternative<int64_t>(v) ? static_cast<uint64_t>(std::get<int64_t>(v)) : std::get<uint64_t>(v);
       char buf[32];
       auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
       std::string text(buf, static_cast<size_t>(res.ptr - buf));
@@ -321,9 +323,11 @@ std::string Format(std::string_view format, std::span<const FormatArg> args) {
     }
     size_t index = 0;
     auto res = std::from_chars(item.data(), item.data() + item.size(), index);
-    if (item.empty() || res.ptr != item.data() + item.size()) throw FormatError("Input string was not in a correct format.");
+    if (item.empty() || res.ptr != item.data() + item.size())
+      throw FormatError("Input string was not in a correct format.");
     if (index >= args.size())
-      throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+      throw FormatError(
+          "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
     std::string text = FormatValue(args[index], spec);
     const size_t width = static_cast<size_t>(std::abs(align));
     if (text.size() < width) {

@@ -19,17 +19,17 @@ class FormatArg {
   using Storage = std::variant<std::monostate, bool, int64_t, uint64_t, float, double, std::string>;
 
   FormatArg() = default;
-  FormatArg(bool v) : v_(v) {}  // NOLINT(google-explicit-constructor)
-  FormatArg(int v) : v_(int64_t{v}) {}  // NOLINT
-  FormatArg(long v) : v_(int64_t{v}) {}  // NOLINT
-  FormatArg(long long v) : v_(int64_t{v}) {}  // NOLINT
-  FormatArg(unsigned v) : v_(uint64_t{v}) {}  // NOLINT
-  FormatArg(unsigned long v) : v_(uint64_t{v}) {}  // NOLINT
-  FormatArg(unsigned long long v) : v_(uint64_t{v}) {}  // NOLINT
-  FormatArg(float v) : v_(v) {}  // NOLINT
-  FormatArg(double v) : v_(v) {}  // NOLINT
-  FormatArg(std::string v) : v_(std::move(v)) {}  // NOLINT
-  FormatArg(std::string_view v) : v_(std::string(v)) {}  // NOLINT
+  FormatArg(bool v) : v_(v) {}                               // NOLINT(google-explicit-constructor)
+  FormatArg(int v) : v_(int64_t{v}) {}                       // NOLINT
+  FormatArg(long v) : v_(int64_t{v}) {}                      // NOLINT
+  FormatArg(long long v) : v_(int64_t{v}) {}                 // NOLINT
+  FormatArg(unsigned v) : v_(uint64_t{v}) {}                 // NOLINT
+  FormatArg(unsigned long v) : v_(uint64_t{v}) {}            // NOLINT
+  FormatArg(unsigned long long v) : v_(uint64_t{v}) {}       // NOLINT
+  FormatArg(float v) : v_(v) {}                              // NOLINT
+  FormatArg(double v) : v_(v) {}                             // NOLINT
+  FormatArg(std::string v) : v_(std::move(v)) {}             // NOLINT
+  FormatArg(std::string_view v) : v_(std::string(v)) {}      // NOLINT
   FormatArg(const char* v) : v_(std::string(v ? v : "")) {}  // NOLINT
 
   const Storage& Get() const { return v_; }

@@ -1,0 +1,49 @@
+#pragma once
+// Runs the registered benchmarks, remembers each one's mean real time per
+// iteration, and prints ratios of two of them beside their goals.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+struct Ratio {
+  const char* what;
+  const char* measured;
+  const char* reference;
+  double goal;  // at most
+};
+
+// Returns 0 when every ratio meets its goal, else 1.
+inline int RunAndCompare(int argc, char** argv, const std::vector<Ratio>& ratios) {
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  int status = 0;
+  for (const auto& r : ratios) {
+    auto a = reporter.times.find(r.measured);
+    auto b = reporter.times.find(r.reference);
+    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
+    const double ratio = a->second / b->second;
+    const bool met = ratio <= r.goal;
+    if (!met) status = 1;
+    std::printf("ratio %-28s %.3f   goal <= %.2f   %s\n", r.what, ratio, r.goal, met ? "met" : "MISSED");
+  }
+  benchmark::Shutdown();
+  return status;
+}
+
+}  // namespace Bench

@@ -1,0 +1,27 @@
+#include "engine/scene/register.h"
+
+#include "engine/reflect/registry.h"
+#include "engine/scene/application.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/reflect/values.h"
+
+namespace Engine {
+
+void RegisterSceneClasses(Registry& registry) {
+  RegisterValueTypes(registry);
+  registry.Register<Object>();
+  registry.Register<EventAccessor>();
+  registry.Register<SceneObject>();
+  registry.Register<Component>();
+  registry.Register<Transform>();
+  registry.Register<Scene>();
+  registry.Register<Enumerator>();
+  registry.Register<YieldInstruction>();
+  registry.Register<WaitForSeconds>();
+  registry.Register<WaitForSecondsRealtime>();
+  registry.Register<WaitForEndOfFrame>();
+  registry.Register<WaitForFixedUpdate>();
+}
+
+}  // namespace Engine

@@ -1,0 +1,41 @@
+#pragma once
+// A loaded scene: a named set of root objects. Scenes belong to the
+// Application; one extra scene holds the objects kept across scene loads.
+
+#include <string>
+#include <vector>
+
+#include "engine/reflect/class.h"
+
+namespace Engine {
+
+class SceneObject;
+
+class Scene : public Object {
+ public:
+  Scene(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
+  static void Describe(Class<Scene, Object>& type);
+
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  bool isLoaded() const { return loaded_; }
+  int rootCount() const { return static_cast<int>(roots_.size()); }
+  std::vector<SceneObject*> GetRootGameObjects() const { return roots_; }
+
+ private:
+  friend class SceneObject;
+  friend class Transform;
+  friend class Application;
+  friend class SceneLoader;
+  friend struct SceneInternals;
+
+  void AddRoot(SceneObject* o);
+  void RemoveRoot(SceneObject* o);
+
+  std::string name_;
+  std::string path_;
+  bool loaded_ = true;
+  std::vector<SceneObject*> roots_;
+};
+
+}  // namespace Engine

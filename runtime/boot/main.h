@@ -1,0 +1,81 @@
+#pragma once
+// The boot component. The boot scene holds one object with a `Main`, whose
+// scene references are set in the scene. `Main` prepares the services when it
+// is created, chooses the language and opens the update screen at the end of
+// its first frame, asks the version gate or goes straight to the game,
+// launches the scripts, and after a content update restarts into the new
+// content. It is never destroyed while the application runs.
+//
+// Calls that point up the house (the version check, the SDK facade, the
+// analytics sender) go through `Hooks`, set by the start-up wiring and skipped
+// while unset; an unset version check goes straight to the game.
+
+#include <functional>
+#include <string>
+
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "runtime/boot/hot_update_module.h"
+#include "runtime/core/engine_setting.h"
+#include "runtime/core/singleton.h"
+
+namespace Drask {
+
+class Main : public SingletonComponent<Main> {
+ public:
+  struct Hooks {
+    std::function<void()> checkUpdate;                  // the version check
+    std::function<void(const std::string& language)> initLanguage;
+    std::function<void(const std::string& language)> reloadLanguage;
+    std::function<std::string(const std::string& key)> localize;
+    std::function<std::string()> localVersion;
+    std::function<bool()> isLocalStage;
+    std::function<std::string(const std::string& key)> gateValue;
+    std::function<void()> prepareResources;             // paths, manifest, pool root
+    std::function<void(const std::string& name, const std::string& properties)> sendEvent;
+    std::function<void(const std::string& oldVersion, const std::string& newVersion)> reportUpdate;
+    std::function<void()> restartResources;             // release everything, reload the manifest
+    std::function<void(Main&)> addHostComponents;
+  };
+  static Hooks& Seams();
+
+  static void Describe(Engine::Class<Main, SingletonComponent<Main>>& type);
+
+  void GotoGame();
+  void FinishHotUpdate();
+  void Restart();
+  void ReEnterLua();
+  void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);
+  void OnOffDebug(bool on);
+
+  // Scene references.
+  Engine::Handle<Engine::SceneObject> debug_root;
+  Engine::Handle<Engine::Component> ui_cam;
+  Engine::Handle<Engine::Component> canvas;
+  Engine::Handle<Engine::Transform> pool_root;
+
+  float update_size = 0;
+  float update_start_ts = 0;
+  float update_end_ts = 0;
+  float check_hot_update_ts = 0;
+  std::string old_ver;
+
+  // Statics, kept in the Application's slots.
+  static bool& IronSourceTest();
+  static Engine::Ref<HotUpdateModule>& UpdateModule();
+  static Engine::Ref<EngineSetting>& engineSetting();
+  static std::string& thinkingappid();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ private:
+  Engine::Routine StartRoutine();
+  Engine::Routine LaunchRoutine();
+  void Stamp(const char* step) const;
+  void Event(const std::string& name, const std::string& properties) const;
+  float RealTime() const;
+};
+
+}  // namespace Drask

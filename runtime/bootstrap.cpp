@@ -1,0 +1,24 @@
+#include "runtime/bootstrap.h"
+
+#include "engine/lua/lua_env.h"
+#include "engine/reflect/registry.h"
+#include "engine/scene/application.h"
+#include "engine/scene/register.h"
+#include "runtime/boot/main.h"
+#include "runtime/boot/register.h"
+#include "runtime/core/register.h"
+
+namespace Drask {
+
+void Bootstrap::BootstrapMethod() { Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst()); }
+
+void InstallRuntime(Engine::Application& app) {
+  Engine::Registry& registry = Engine::Registry::Current();
+  Engine::RegisterSceneClasses(registry);
+  registry.Register<Engine::LuaEnv>();
+  RegisterCoreClasses(registry);
+  RegisterBootClasses(registry);
+  app.AddStartupHook(&Bootstrap::BootstrapMethod);
+}
+
+}  // namespace Drask

@@ -1,0 +1,7 @@
+#include "runtime/core/dont_destory.h"
+
+#include "engine/scene/application.h"
+
+void DontDestory::Describe(Engine::Class<DontDestory, Engine::Component>&) {}
+
+void DontDestory::Awake() { Engine::Application::Current().DontDestroyOnLoad(sceneObject()); }
