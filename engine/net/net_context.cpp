@@ -16,10 +16,13 @@ NetContext::NetContext(MainThreadQueue& mainQueue, int threads)
   for (int i = 0; i < threads; ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
 }
 
-NetContext::~NetContext() {
+NetContext::~NetContext() { Stop(); }
+
+void NetContext::Stop() {
   impl_->work.reset();
   impl_->io.stop();
-  for (std::thread& t : impl_->threads) t.join();
+  for (std::thread& t : impl_->threads)
+    if (t.joinable()) t.join();
 }
 
 void NetContext::PostToMain(MainThreadQueue::Job job) {

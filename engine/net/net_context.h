@@ -28,6 +28,10 @@ class NetContext {
   NetContext& operator=(const NetContext&) = delete;
   ~NetContext();
 
+  // Stops the pool threads and waits for them; completions not yet run are
+  // never run. Idempotent; the destructor calls it.
+  void Stop();
+
   MainThreadQueue& MainQueue() { return mainQueue_; }
 
   // Any thread. Queues `job` for the main thread and wakes a waiting main loop.

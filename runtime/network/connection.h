@@ -13,11 +13,14 @@
 
 #include "engine/base/event.h"
 #include "engine/base/ref.h"
+#include "engine/reflect/object.h"
 
 namespace Fenwrit::Network {
 
-class IConnection : public Engine::RefCounted {
+class IConnection : public Engine::Object {
  public:
+  static void Describe(Engine::Class<IConnection, Engine::Object>& type);
+
   // True when a connect attempt has succeeded; false when it failed, and later
   // whenever the open connection is lost.
   Engine::Event<bool> ConnectCompleted;

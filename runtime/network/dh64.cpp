@@ -5,8 +5,15 @@
 #include <cstring>
 
 #include "engine/base/error.h"
+#include "engine/reflect/class.h"
 
 namespace Fenwrit::Crypto {
+
+void DH64::Describe(Engine::Class<DH64>& type) {
+  type.Method<&DH64::PrivateKey>("PrivateKey");
+  type.Method<&DH64::PublicKey>("PublicKey");
+  type.Method<&DH64::Secret>("Secret");
+}
 
 uint64_t DH64::PrivateKey() {
   uint64_t key = 0;

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "engine/reflect/object.h"
+
 namespace Fenwrit::Crypto {
 
 class DH64 {
  public:
+  static void Describe(Engine::Class<DH64>& type);
+
   static constexpr uint64_t p = 0xFFFFFFFFFFFFFFC5ull;
   static constexpr uint64_t g = 5;
 

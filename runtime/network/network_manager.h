@@ -8,51 +8,44 @@
 // Reset, Connect, Reconnect, Disconnect and Send may be called from inside it.
 //
 // Main thread only. It owns its transport; Reset replaces it, and a replaced
-// transport raises nothing more.
+// transport raises nothing more. The instance survives scene loads.
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/base/ref.h"
-#include "engine/net/net_context.h"
+#include "runtime/core/singleton.h"
 #include "runtime/network/transport.h"
 
 namespace Fenwrit {
 
-class NetworkManager {
+class NetworkManager : public SingletonComponent<NetworkManager> {
  public:
-  // Empty for the call without arguments.
-  using DispatchArg = std::variant<std::monostate, bool, std::span<const uint8_t>>;
-  using Dispatch = std::function<void(const DispatchArg&)>;
-
-  // Starts with a fresh transport, as Reset leaves it.
-  explicit NetworkManager(Engine::NetContext& net);
-  ~NetworkManager();
-  NetworkManager(const NetworkManager&) = delete;
-  NetworkManager& operator=(const NetworkManager&) = delete;
+  static void Describe(Engine::Class<NetworkManager, SingletonComponent<NetworkManager>>& type);
 
   // Clears LuaDispatch, closes the transport and starts a new one (and so a
   // new session).
   void Reset();
-  bool Connect(const std::string& host, uint16_t port, const std::string& version);
+  // Throws ArgumentError for a port outside 0 to 65535.
+  bool Connect(const std::string& host, int port, const std::string& version);
   // The last Connect's host, port and version; false before any Connect.
   bool Reconnect();
   void Disconnect();
   void Send(const std::vector<uint8_t>& data);
 
   // Set by scripts; unset drops the events.
-  Dispatch LuaDispatch;
+  Engine::Ref<Engine::ScriptFunction> LuaDispatch;
 
   Network::Transport* CurrentTransport() const { return transport_.Get(); }
 
- private:
-  void Call(const DispatchArg& arg);
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
 
-  Engine::NetContext& net_;
+ private:
+  void Call(std::span<const Engine::Value> args);
+
   Engine::Ref<Network::Transport> transport_;
   std::string host_;
   uint16_t port_ = 0;

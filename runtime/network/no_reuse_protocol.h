@@ -8,6 +8,8 @@ namespace Fenwrit::Network {
 
 class NoReuseProtocol : public IReuseProtocol {
  public:
+  static void Describe(Engine::Class<NoReuseProtocol, IReuseProtocol>& type);
+
   bool Handshaked() const override { return handshaked_; }
   void OnConnected(bool success, const std::string& version) override;
   std::vector<uint8_t> ProcessSendData(const std::vector<uint8_t>& data) override { return data; }

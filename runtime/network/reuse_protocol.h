@@ -9,11 +9,14 @@
 
 #include "engine/base/event.h"
 #include "engine/base/ref.h"
+#include "engine/reflect/object.h"
 
 namespace Fenwrit::Network {
 
-class IReuseProtocol : public Engine::RefCounted {
+class IReuseProtocol : public Engine::Object {
  public:
+  static void Describe(Engine::Class<IReuseProtocol, Engine::Object>& type);
+
   // The handshake of the current connection has succeeded.
   Engine::Event<> HandshakeCompleted;
   // The server refused to resume the session; the session has been dropped.

@@ -4,8 +4,18 @@
 #include <string>
 
 #include "engine/base/error.h"
+#include "engine/reflect/class.h"
 
 namespace Fenwrit::Network {
+
+void RingBuffer::Describe(Engine::Class<RingBuffer, Engine::Object>& type) {
+  type.Constructor<int>();
+  type.Method<&RingBuffer::Length>("Length");
+  type.Method<Engine::Pick<void(const std::vector<uint8_t>&)>(&RingBuffer::Write),
+              Engine::Pick<void(const std::vector<uint8_t>&, int, int)>(&RingBuffer::Write)>("Write");
+  type.Method<&RingBuffer::Read>("Read");
+  type.Method<&RingBuffer::Clear>("Clear");
+}
 
 RingBuffer::RingBuffer(int size) {
   if (size < 1) throw Engine::ArgumentError("ring size must be positive, not " + std::to_string(size));

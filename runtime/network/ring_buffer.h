@@ -8,10 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "engine/reflect/object.h"
+
 namespace Fenwrit::Network {
 
-class RingBuffer {
+class RingBuffer : public Engine::Object {
  public:
+  static void Describe(Engine::Class<RingBuffer, Engine::Object>& type);
+
   // Throws ArgumentError for a size below 1.
   explicit RingBuffer(int size);
 
@@ -24,6 +28,10 @@ class RingBuffer {
   // Appends `count` bytes of `data` from `offset`, overwriting the oldest.
   // Throws ArgumentError when the range lies outside `data`.
   void Write(std::span<const uint8_t> data, int offset, int count);
+  void Write(const std::vector<uint8_t>& data) { Write(std::span<const uint8_t>(data)); }
+  void Write(const std::vector<uint8_t>& data, int offset, int count) {
+    Write(std::span<const uint8_t>(data), offset, count);
+  }
 
   // The `count` most recent bytes, oldest first; none when fewer are held.
   // Throws ArgumentError for a negative count.

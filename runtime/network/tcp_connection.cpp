@@ -2,9 +2,25 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/net/app_net.h"
 #include "engine/net/host_resolver.h"
+#include "engine/reflect/class.h"
 
 namespace Fenwrit::Network {
+
+void IConnection::Describe(Engine::Class<IConnection, Engine::Object>& type) {
+  type.Event<&IConnection::ConnectCompleted>("ConnectCompleted");
+  type.Event<&IConnection::ReadCompleted>("ReadCompleted");
+  type.Event<&IConnection::WriteCompleted>("WriteCompleted");
+  type.Property<&IConnection::Connected>("Connected");
+  type.Method<&IConnection::Connect>("Connect");
+  type.Method<&IConnection::Disconnect>("Disconnect");
+  type.Method<&IConnection::Send>("Send");
+}
+
+void TcpConnection::Describe(Engine::Class<TcpConnection, IConnection>& type) { type.Constructor<>(); }
+
+TcpConnection::TcpConnection() : TcpConnection(Engine::AppNet::Context()) {}
 
 TcpConnection::TcpConnection(Engine::NetContext& net) : net_(net) {
   // First subscriber: everyone else hears of a failure with the client closed.

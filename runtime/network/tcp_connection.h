@@ -25,6 +25,10 @@ class TcpConnection : public IConnection {
   // Chunks taken per completion, so one frame sees up to 128 KiB.
   static constexpr size_t kChunksPerFrame = 16;
 
+  static void Describe(Engine::Class<TcpConnection, IConnection>& type);
+
+  // On the running Application's socket layer.
+  TcpConnection();
   explicit TcpConnection(Engine::NetContext& net);
   ~TcpConnection() override;
 

@@ -1,14 +1,30 @@
 #include "runtime/network/transport.h"
 
+#include "engine/base/error.h"
+#include "engine/net/app_net.h"
+#include "engine/reflect/class.h"
 #include "runtime/network/tcp_connection.h"
 #include "runtime/network/wirrak_protocol.h"
 
 namespace Fenwrit::Network {
 
+void Transport::Describe(Engine::Class<Transport, Engine::Object>& type) {
+  type.Constructor<>();
+  type.Event<&Transport::ConnectCompleted>("ConnectCompleted");
+  type.Event<&Transport::ReadCompleted>("ReadCompleted");
+  type.Event<&Transport::ReuseFailed>("ReuseFailed");
+  type.Method<&Transport::Connect>("Connect");
+  type.Method<&Transport::Disconnect>("Disconnect");
+  type.Method<&Transport::Send>("Send");
+  type.Method<&Transport::Close>("Close");
+}
+
+Transport::Transport() : Transport(Engine::AppNet::Context()) {}
+
 Transport::Transport(Engine::NetContext& net) {
-  Engine::Ref<IConnection> connection = Engine::MakeRef<TcpConnection>(net);
+  Engine::Ref<IConnection> connection = Engine::New<TcpConnection>(net);
   connection_ = connection;
-  reuseProtocol_ = Engine::MakeRef<WirrakProtocol>(
+  reuseProtocol_ = Engine::New<WirrakProtocol>(
       kReuseBufferSize, [connection](const std::vector<uint8_t>& bytes) { return connection->Send(bytes); });
   Subscribe();
 }
@@ -47,7 +63,8 @@ void Transport::Subscribe() {
   }));
 }
 
-bool Transport::Connect(const std::string& host, uint16_t port, const std::string& version) {
+bool Transport::Connect(const std::string& host, int port, const std::string& version) {
+  if (port < 0 || port > 65535) throw Engine::ArgumentError("port " + std::to_string(port) + " is out of range");
   if (closed_) return false;
   version_ = version;
   return connection_->Connect(host, port);

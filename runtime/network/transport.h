@@ -14,14 +14,17 @@
 
 #include "engine/base/event.h"
 #include "engine/base/ref.h"
+#include "engine/reflect/object.h"
 #include "engine/net/net_context.h"
 #include "runtime/network/connection.h"
 #include "runtime/network/reuse_protocol.h"
 
 namespace Fenwrit::Network {
 
-class Transport : public Engine::RefCounted {
+class Transport : public Engine::Object {
  public:
+  static void Describe(Engine::Class<Transport, Engine::Object>& type);
+
   static constexpr int kReuseBufferSize = 65536;
 
   // Connect result, and false on every loss.
@@ -31,13 +34,16 @@ class Transport : public Engine::RefCounted {
   // The server refused to resume the session.
   Engine::Event<> ReuseFailed;
 
-  // A TcpConnection and a WirrakProtocol that writes through it.
+  // A TcpConnection and a WirrakProtocol that writes through it, on the
+  // running Application's socket layer or on `net`.
+  Transport();
   explicit Transport(Engine::NetContext& net);
   // Given parts; the protocol must already write through the connection.
   Transport(Engine::Ref<IConnection> connection, Engine::Ref<IReuseProtocol> protocol);
   ~Transport() override;
 
-  bool Connect(const std::string& host, uint16_t port, const std::string& version);
+  // Throws ArgumentError for a port outside 0 to 65535.
+  bool Connect(const std::string& host, int port, const std::string& version);
   void Disconnect();
   void Send(const std::vector<uint8_t>& data);
   void Close();

@@ -5,6 +5,7 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/reflect/class.h"
 #include "runtime/network/dh64.h"
 #include "runtime/network/wire_codec.h"
 
@@ -17,6 +18,11 @@ std::span<const uint8_t> BytesOf(std::string_view text) {
 }
 
 }  // namespace
+
+void WirrakProtocol::Describe(Engine::Class<WirrakProtocol, IReuseProtocol>& type) {
+  // Scripts give the sender as a function(bytes) -> boolean.
+  type.Constructor<int, Engine::Delegate<bool(const std::vector<uint8_t>&)>>();
+}
 
 WirrakProtocol::WirrakProtocol(int reuseBufferSize, Sender sender)
     : sendBuffer_(reuseBufferSize), sender_(std::move(sender)) {}

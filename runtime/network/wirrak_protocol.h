@@ -38,6 +38,8 @@ class WirrakProtocol : public IReuseProtocol {
   // Writes bytes on the connection; false when it is not connected.
   using Sender = std::function<bool(const std::vector<uint8_t>&)>;
 
+  static void Describe(Engine::Class<WirrakProtocol, IReuseProtocol>& type);
+
   // Throws ArgumentError for a ring size below 1.
   WirrakProtocol(int reuseBufferSize, Sender sender);
 
@@ -52,7 +54,7 @@ class WirrakProtocol : public IReuseProtocol {
   // Drops the session: the next handshake starts a new one.
   void Reset();
 
-  HandshakeType Type() const { return handshakeType_; }
+  HandshakeType NextHandshake() const { return handshakeType_; }
   uint64_t Session() const { return session_; }
   int32_t HandshakeCount() const { return handshakeCount_; }
   int64_t SendBytes() const { return sendBytes_; }

@@ -1,8 +1,14 @@
 #include "runtime/network/ws_connection.h"
 
 #include "engine/base/log.h"
+#include "engine/net/app_net.h"
+#include "engine/reflect/class.h"
 
 namespace Fenwrit::Network {
+
+void WSConnection::Describe(Engine::Class<WSConnection, IConnection>& type) { type.Constructor<>(); }
+
+WSConnection::WSConnection() : WSConnection(Engine::AppNet::Context()) {}
 
 WSConnection::WSConnection(Engine::NetContext& net) : net_(net) {}
 

@@ -14,6 +14,10 @@ namespace Fenwrit::Network {
 
 class WSConnection : public IConnection {
  public:
+  static void Describe(Engine::Class<WSConnection, IConnection>& type);
+
+  // On the running Application's socket layer.
+  WSConnection();
   explicit WSConnection(Engine::NetContext& net);
   ~WSConnection() override;
 

@@ -72,7 +72,7 @@ TEST(LinkCrypto, Rc4IsOneStreamWhateverTheSplit) {
   RC4 whole(key), split(key);
   const std::vector<uint8_t> once = whole.XORKeyStream(text);
   std::vector<uint8_t> parts = split.XORKeyStream(std::span(text).first(3));
-  EXPECT_TRUE(split.XORKeyStream({}).empty());  // an empty call leaves the stream where it was
+  EXPECT_TRUE(split.XORKeyStream(std::vector<uint8_t>{}).empty());  // an empty call leaves the stream where it was
   const std::vector<uint8_t> tail = split.XORKeyStream(std::span(text).subspan(3));
   parts.insert(parts.end(), tail.begin(), tail.end());
   EXPECT_EQ(parts, once);

@@ -1,23 +1,73 @@
-// The game-server link end to end: NetworkManager, Transport, TcpConnection
-// and WirrakProtocol against the local game server, on loopback.
+// The game-server link end to end below the script binding: Transport,
+// TcpConnection and WirrakProtocol against the local game server, on loopback.
+// A small native dispatcher stands where NetworkManager hands events to
+// scripts (the script side has its own tests).
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <span>
+#include <variant>
 #include <string>
 #include <vector>
 
 #include "apps/servers/game_server.h"
 #include "engine/base/dispatch.h"
 #include "engine/net/net_context.h"
-#include "runtime/network/network_manager.h"
+#include "engine/reflect/class.h"
+#include "runtime/network/transport.h"
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/net_pump.h"
 
 namespace {
 
-using Fenwrit::NetworkManager;
 using Bytes = std::vector<uint8_t>;
+
+// The dispatch of NetworkManager over a native function: one transport,
+// replaced by Reset, and the last address for Reconnect.
+class NetworkManager {
+ public:
+  using DispatchArg = std::variant<std::monostate, bool, std::span<const uint8_t>>;
+  using Dispatch = std::function<void(const DispatchArg&)>;
+
+  explicit NetworkManager(Engine::NetContext& net) : net_(net) { Reset(); }
+  ~NetworkManager() {
+    if (transport_) transport_->Close();
+  }
+  void Reset() {
+    LuaDispatch = nullptr;
+    if (transport_) transport_->Close();
+    transport_ = Engine::New<Fenwrit::Network::Transport>(net_);
+    transport_->ConnectCompleted.Add([this](bool success) { Call(success); });
+    transport_->ReadCompleted.Add(
+        [this](const Bytes& data) { Call(std::span<const uint8_t>(data.data(), data.size())); });
+    transport_->ReuseFailed.Add([this] { Call(std::monostate{}); });
+  }
+  bool Connect(const std::string& host, uint16_t port, const std::string& version) {
+    host_ = host;
+    port_ = port;
+    version_ = version;
+    return transport_->Connect(host, port, version);
+  }
+  bool Reconnect() { return !host_.empty() && transport_->Connect(host_, port_, version_); }
+  void Disconnect() { transport_->Disconnect(); }
+  void Send(const Bytes& data) { transport_->Send(data); }
+
+  Dispatch LuaDispatch;
+  Fenwrit::Network::Transport* CurrentTransport() const { return transport_.Get(); }
+
+ private:
+  void Call(const DispatchArg& arg) {
+    Dispatch dispatch = LuaDispatch;
+    if (dispatch) dispatch(arg);
+  }
+  Engine::NetContext& net_;
+  Engine::Ref<Fenwrit::Network::Transport> transport_;
+  std::string host_;
+  uint16_t port_ = 0;
+  std::string version_;
+};
 
 Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
 

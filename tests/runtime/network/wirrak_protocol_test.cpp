@@ -180,7 +180,7 @@ TEST(WirrakProtocol, RefusedResumptionsDropTheSession) {
     EXPECT_FALSE(link.protocol->ProcessRecvData(Frame(reply)));
     EXPECT_EQ(link.refusals, 1) << reply;
     EXPECT_TRUE(link.written.empty()) << reply;
-    EXPECT_EQ(link.protocol->Type(), WirrakProtocol::HandshakeType::kNewConn);
+    EXPECT_EQ(link.protocol->NextHandshake(), WirrakProtocol::HandshakeType::kNewConn);
     EXPECT_EQ(link.protocol->SendBytes(), 0);
     // The next connection starts a new session.
     link.protocol->OnConnected(true, "v");
@@ -228,7 +228,7 @@ TEST(WirrakProtocol, AHandshakeTextThatCannotBeFramedIsRefused) {
   Link link;
   link.protocol->OnConnected(true, std::string(65535, 'v'));
   EXPECT_TRUE(link.written.empty());
-  EXPECT_EQ(link.protocol->Type(), WirrakProtocol::HandshakeType::kNewConn);
+  EXPECT_EQ(link.protocol->NextHandshake(), WirrakProtocol::HandshakeType::kNewConn);
   EXPECT_FALSE(WirrakProtocol::Frame(std::string(65536, 'v')));
   EXPECT_EQ(WirrakProtocol::Frame(std::string(65535, 'v'))->size(), 65537u);
 }
@@ -239,7 +239,7 @@ TEST(WirrakProtocol, ARefusingSenderResetsTheSession) {
   link.protocol->OnConnected(false, "v");
   link.connected = false;
   link.protocol->OnConnected(true, "v");
-  EXPECT_EQ(link.protocol->Type(), WirrakProtocol::HandshakeType::kNewConn);
+  EXPECT_EQ(link.protocol->NextHandshake(), WirrakProtocol::HandshakeType::kNewConn);
   EXPECT_EQ(link.protocol->HandshakeCount(), 0);
 }
 
