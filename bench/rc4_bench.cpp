@@ -2,14 +2,11 @@
 // of our time to OpenSSL's beside its goal.
 
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level RC4 interface is what we compare with
-#include <benchmark/benchmark.h>
 #include <openssl/rc4.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/bench_ratios.h"
 #include "runtime/network/rc4.h"
 
 namespace {
@@ -41,23 +38,8 @@ void OpenSslRc4(benchmark::State& state) {
 BENCHMARK(OurRc4);
 BENCHMARK(OpenSslRc4);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.times.count("OurRc4") && reporter.times.count("OpenSslRc4"))
-    std::printf("RC4 / OpenSSL RC4: %.2f (goal at most 1.2)\n",
-                reporter.times["OurRc4"] / reporter.times["OpenSslRc4"]);
-  return 0;
+  return Bench::RunAndCompare(argc, argv, {{"RC4 / OpenSSL RC4", "OurRc4", "OpenSslRc4", 1.2}});
 }

@@ -155,7 +155,11 @@ void StreamSocket::Read(size_t chunkSize, size_t maxChunks, ReadHandler done) {
           if (!ec) {
             chunks.emplace_back(in.readBuffer.begin(), in.readBuffer.begin() + static_cast<std::ptrdiff_t>(n));
             // Take what else has already arrived, so one frame sees all of it.
-            while (chunks.size() < maxChunks) {
+            // Non-blocking, or a read with nothing waiting would hold the
+            // strand (and every write queued behind it) until more arrives.
+            error_code mode;
+            in.socket.non_blocking(true, mode);
+            while (!mode && chunks.size() < maxChunks) {
               error_code more;
               const size_t m = in.socket.read_some(asio::buffer(in.readBuffer), more);
               if (more == asio::error::would_block || more == asio::error::try_again) break;
