@@ -56,10 +56,11 @@ class EchoPeer {
                       });
   }
   void Echo(const Engine::Ref<Engine::StreamSocket>& s) {
-    s->Read(8192, 16, [this, s, t = work_.Start()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
-      for (auto& c : chunks) s->Write(std::move(c), [](const Engine::NetResult&) {});
-      if (r.Ok()) Echo(s);
-    });
+    s->Read(8192, 16,
+            [this, s, t = work_.Start()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
+              for (auto& c : chunks) s->Write(std::move(c), [](const Engine::NetResult&) {});
+              if (r.Ok()) Echo(s);
+            });
   }
 
   Engine::NetContext& net_;

@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
 
-  Engine::Ref<WirrakProtocol> protocol = Engine::MakeRef<WirrakProtocol>(64, [](const std::vector<uint8_t>&) {
-    return true;
-  });
+  Engine::Ref<WirrakProtocol> protocol =
+      Engine::MakeRef<WirrakProtocol>(64, [](const std::vector<uint8_t>&) { return true; });
   int handshakes = 0, refusals = 0;
   protocol->HandshakeCompleted.Add([&] { ++handshakes; });
   protocol->ReuseFailed.Add([&] { ++refusals; });

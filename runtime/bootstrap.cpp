@@ -12,7 +12,9 @@
 
 namespace Drask {
 
-void Bootstrap::BootstrapMethod() { Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst()); }
+void Bootstrap::BootstrapMethod() {
+  Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst());
+}
 
 void InstallRuntime(Engine::Application& app) {
   // Before any class keeps sockets in the statics, so the socket layer goes after them.

@@ -22,12 +22,15 @@ namespace wire = Fenwrit::Network;
 
 struct GameServer::Session {
   Session(uint64_t i, std::array<uint8_t, 8> s, int historySize)
-      : id(i), secret(s), encode(WirrakProtocol::NewRC4Cipher(s)), decode(WirrakProtocol::NewRC4Cipher(s)),
+      : id(i),
+        secret(s),
+        encode(WirrakProtocol::NewRC4Cipher(s)),
+        decode(WirrakProtocol::NewRC4Cipher(s)),
         history(historySize) {}
   uint64_t id;
   std::array<uint8_t, 8> secret;
-  RC4 encode;        // server to client
-  RC4 decode;        // client to server
+  RC4 encode;            // server to client
+  RC4 decode;            // client to server
   int64_t received = 0;  // stream bytes taken from the client
   int64_t sent = 0;      // stream bytes sent to the client
   int32_t lastCount = 0;
@@ -71,41 +74,43 @@ void GameServer::Stop() {
 }
 
 void GameServer::AcceptNext() {
-  listener_->Accept(Engine::CompletionThread::Pool,
-                    [this, token = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> socket) {
-                      if (!r.Ok()) return;  // closed listener
-                      std::shared_ptr<Link> link;
-                      {
-                        std::lock_guard lock(mutex_);
-                        if (stopped_) {
-                          socket->Close();
-                          return;
-                        }
-                        link = std::make_shared<Link>();
-                        link->socket = socket;
-                        links_[link.get()] = link;
-                      }
-                      socket->Configure({0, 0, 0, true});
-                      ReadNext(link);
-                      AcceptNext();
-                    });
+  listener_->Accept(
+      Engine::CompletionThread::Pool,
+      [this, token = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> socket) {
+        if (!r.Ok()) return;  // closed listener
+        std::shared_ptr<Link> link;
+        {
+          std::lock_guard lock(mutex_);
+          if (stopped_) {
+            socket->Close();
+            return;
+          }
+          link = std::make_shared<Link>();
+          link->socket = socket;
+          links_[link.get()] = link;
+        }
+        socket->Configure({0, 0, 0, true});
+        ReadNext(link);
+        AcceptNext();
+      });
 }
 
 void GameServer::ReadNext(const std::shared_ptr<Link>& link) {
-  link->socket->Read(8192, 16, [this, link, token = work_.Start()](const Engine::NetResult& r,
-                                           std::vector<std::vector<uint8_t>>&& chunks) {
-    std::lock_guard lock(mutex_);
-    for (const auto& chunk : chunks) {
-      if (link->closed) break;
-      OnBytes(link, chunk);
-    }
-    if (link->closed || stopped_) return;
-    if (!r.Ok()) {
-      Drop(link);
-      return;
-    }
-    ReadNext(link);
-  });
+  link->socket->Read(
+      8192, 16,
+      [this, link, token = work_.Start()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
+        std::lock_guard lock(mutex_);
+        for (const auto& chunk : chunks) {
+          if (link->closed) break;
+          OnBytes(link, chunk);
+        }
+        if (link->closed || stopped_) return;
+        if (!r.Ok()) {
+          Drop(link);
+          return;
+        }
+        ReadNext(link);
+      });
 }
 
 void GameServer::Drop(const std::shared_ptr<Link>& link) {
@@ -151,7 +156,8 @@ void GameServer::OnHandshake(const std::shared_ptr<Link>& link, const std::strin
 
 void GameServer::NewSession(const std::shared_ptr<Link>& link, const std::string& text) {
   const std::vector<std::string> lines = Engine::Split(text, '\n');
-  if (lines.size() != 5 || !lines[2].empty() || !lines[3].empty()) throw Engine::FormatError("not a new-session request");
+  if (lines.size() != 5 || !lines[2].empty() || !lines[3].empty())
+    throw Engine::FormatError("not a new-session request");
   const uint64_t clientKey = wire::FromLittleEndianUInt64(wire::Base64Decode(lines[1]));
   const uint64_t own = DH64::PrivateKey();
   const uint64_t secret = DH64::Secret(own, clientKey);
@@ -160,7 +166,8 @@ void GameServer::NewSession(const std::shared_ptr<Link>& link, const std::string
   sessions_[session->id] = session;
   link->session = session;
   ++counters_.sessions;
-  Reply(link, std::to_string(session->id) + "\n" + wire::Base64Encode(wire::ToLittleEndianUInt64(DH64::PublicKey(own))));
+  Reply(link,
+        std::to_string(session->id) + "\n" + wire::Base64Encode(wire::ToLittleEndianUInt64(DH64::PublicKey(own))));
 }
 
 void GameServer::Resume(const std::shared_ptr<Link>& link, const std::string& text) {

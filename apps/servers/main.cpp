@@ -4,10 +4,10 @@
 // connections. Runs until interrupted or until standard input closes when
 // --until-stdin-closes is given.
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <cstdio>

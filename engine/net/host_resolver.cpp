@@ -21,8 +21,8 @@ std::vector<IpAddress> ResolveHost(std::string_view host) {
   for (const auto& entry : results) {
     const ip::address a = entry.endpoint().address();
     IpAddress item{a.to_string(), a.is_v6()};
-    const bool seen = std::any_of(addresses.begin(), addresses.end(),
-                                  [&](const IpAddress& x) { return x.text == item.text; });
+    const bool seen =
+        std::any_of(addresses.begin(), addresses.end(), [&](const IpAddress& x) { return x.text == item.text; });
     if (!seen) addresses.push_back(std::move(item));
   }
   return addresses;

@@ -16,9 +16,9 @@ struct IpAddress {
 struct NetResult {
   enum class Status {
     Ok,
-    Closed,    // the peer ended the stream in order (a read of 0 bytes)
-    Aborted,   // the socket was closed locally while the operation was pending
-    Failed,    // any other failure; `message` says which
+    Closed,   // the peer ended the stream in order (a read of 0 bytes)
+    Aborted,  // the socket was closed locally while the operation was pending
+    Failed,   // any other failure; `message` says which
   };
   Status status = Status::Ok;
   std::string message;

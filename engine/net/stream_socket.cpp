@@ -1,12 +1,12 @@
 #include "engine/net/stream_socket.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 #include <atomic>
 #include <deque>
@@ -89,8 +89,7 @@ struct StreamSocket::Impl {
   }
 };
 
-StreamSocket::StreamSocket(NetContext& net, CompletionThread thread)
-    : impl_(std::make_unique<Impl>(net, thread)) {}
+StreamSocket::StreamSocket(NetContext& net, CompletionThread thread) : impl_(std::make_unique<Impl>(net, thread)) {}
 
 StreamSocket::~StreamSocket() {
   error_code ignored;
@@ -109,8 +108,7 @@ void StreamSocket::Configure(const Options& options) {
   error_code ec;
   auto& s = impl_->socket;
   if (options.sendBuffer > 0) s.set_option(asio::socket_base::send_buffer_size(options.sendBuffer), ec);
-  if (options.receiveBuffer > 0)
-    s.set_option(asio::socket_base::receive_buffer_size(options.receiveBuffer), ec);
+  if (options.receiveBuffer > 0) s.set_option(asio::socket_base::receive_buffer_size(options.receiveBuffer), ec);
   if (options.noDelay) s.set_option(asio::ip::tcp::no_delay(true), ec);
   if (options.timeoutMs > 0) {
     SetTimeout(s.native_handle(), SO_SNDTIMEO, options.timeoutMs);
@@ -147,34 +145,33 @@ void StreamSocket::Read(size_t chunkSize, size_t maxChunks, ReadHandler done) {
     if (im.readBuffer.size() != chunkSize) im.readBuffer.assign(chunkSize, 0);
     im.socket.async_read_some(
         asio::buffer(im.readBuffer),
-        asio::bind_executor(im.strand, [self, chunkSize, maxChunks, done = std::move(done)](const error_code& ec,
-                                                                                         size_t n) mutable {
-          Impl& in = *self->impl_;
-          std::vector<std::vector<uint8_t>> chunks;
-          NetResult result = ToResult(ec);
-          if (!ec) {
-            chunks.emplace_back(in.readBuffer.begin(), in.readBuffer.begin() + static_cast<std::ptrdiff_t>(n));
-            // Take what else has already arrived, so one frame sees all of it.
-            // Non-blocking, or a read with nothing waiting would hold the
-            // strand (and every write queued behind it) until more arrives.
-            error_code mode;
-            in.socket.non_blocking(true, mode);
-            while (!mode && chunks.size() < maxChunks) {
-              error_code more;
-              const size_t m = in.socket.read_some(asio::buffer(in.readBuffer), more);
-              if (more == asio::error::would_block || more == asio::error::try_again) break;
-              if (more) {
-                result = ToResult(more);
-                break;
+        asio::bind_executor(
+            im.strand, [self, chunkSize, maxChunks, done = std::move(done)](const error_code& ec, size_t n) mutable {
+              Impl& in = *self->impl_;
+              std::vector<std::vector<uint8_t>> chunks;
+              NetResult result = ToResult(ec);
+              if (!ec) {
+                chunks.emplace_back(in.readBuffer.begin(), in.readBuffer.begin() + static_cast<std::ptrdiff_t>(n));
+                // Take what else has already arrived, so one frame sees all of it.
+                // Non-blocking, or a read with nothing waiting would hold the
+                // strand (and every write queued behind it) until more arrives.
+                error_code mode;
+                in.socket.non_blocking(true, mode);
+                while (!mode && chunks.size() < maxChunks) {
+                  error_code more;
+                  const size_t m = in.socket.read_some(asio::buffer(in.readBuffer), more);
+                  if (more == asio::error::would_block || more == asio::error::try_again) break;
+                  if (more) {
+                    result = ToResult(more);
+                    break;
+                  }
+                  chunks.emplace_back(in.readBuffer.begin(), in.readBuffer.begin() + static_cast<std::ptrdiff_t>(m));
+                }
               }
-              chunks.emplace_back(in.readBuffer.begin(), in.readBuffer.begin() + static_cast<std::ptrdiff_t>(m));
-            }
-          }
-          (void)chunkSize;
-          in.Deliver(self, [done = std::move(done), result = std::move(result), chunks = std::move(chunks)]() mutable {
-            done(result, std::move(chunks));
-          });
-        }));
+              (void)chunkSize;
+              in.Deliver(self, [done = std::move(done), result = std::move(result),
+                                chunks = std::move(chunks)]() mutable { done(result, std::move(chunks)); });
+            }));
   });
 }
 

@@ -1,6 +1,7 @@
 // The only file of the project that compiles Beast (it is slow to compile).
 #include "engine/net/websocket_client.h"
 
+#include <openssl/ssl.h>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -10,7 +11,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <openssl/ssl.h>
 
 #include <atomic>
 #include <deque>
@@ -188,8 +188,7 @@ class Session final : public WebSocketClient::Impl {
         SSL_ctrl(tls.native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                  const_cast<char*>(address_.host.c_str()));
       tls.set_verify_callback(ssl::host_name_verification(address_.host));
-      tls.async_handshake(ssl::stream_base::client,
-                          asio::bind_executor(strand_, [self = Self()](const error_code& e) {
+      tls.async_handshake(ssl::stream_base::client, asio::bind_executor(strand_, [self = Self()](const error_code& e) {
                             if (e || self->closeRequested_)
                               return self->End(e ? e.message() : "closed while connecting");
                             self->DoHandshake();
@@ -204,9 +203,8 @@ class Session final : public WebSocketClient::Impl {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     std::string hostHeader = address_.host.find(':') != std::string::npos ? "[" + address_.host + "]" : address_.host;
     hostHeader += ":" + std::to_string(address_.port);
-    ws_.async_handshake(hostHeader, address_.target, asio::bind_executor(strand_, [self = Self()](const error_code& e) {
-                          self->OnHandshake(e);
-                        }));
+    ws_.async_handshake(hostHeader, address_.target,
+                        asio::bind_executor(strand_, [self = Self()](const error_code& e) { self->OnHandshake(e); }));
   }
 
   void OnHandshake(const error_code& ec) {
@@ -232,8 +230,8 @@ class Session final : public WebSocketClient::Impl {
 
   void DoWrite() {
     writing_ = true;
-    ws_.async_write(asio::buffer(outbox_.front()), asio::bind_executor(strand_, [self = Self()](const error_code& ec,
-                                                                                             size_t) {
+    ws_.async_write(asio::buffer(outbox_.front()),
+                    asio::bind_executor(strand_, [self = Self()](const error_code& ec, size_t) {
                       self->writing_ = false;
                       if (ec) return self->End(ec.message());
                       self->outbox_.pop_front();
@@ -275,8 +273,7 @@ class Session final : public WebSocketClient::Impl {
 
 }  // namespace
 
-WebSocketClient::WebSocketClient(NetContext& net, Handlers handlers)
-    : net_(net), handlers_(std::move(handlers)) {}
+WebSocketClient::WebSocketClient(NetContext& net, Handlers handlers) : net_(net), handlers_(std::move(handlers)) {}
 
 // Dropping the client does not end a session that is still open: it ends by a
 // Close() or by the peer, and its `closed` handler still runs.

@@ -22,9 +22,7 @@ RingBuffer::RingBuffer(int size) {
   buff_.assign(static_cast<size_t>(size), 0);
 }
 
-void RingBuffer::Write(std::span<const uint8_t> data) {
-  Write(data, 0, static_cast<int>(data.size()));
-}
+void RingBuffer::Write(std::span<const uint8_t> data) { Write(data, 0, static_cast<int>(data.size())); }
 
 void RingBuffer::Write(std::span<const uint8_t> data, int offset, int count) {
   if (offset < 0 || count < 0 || static_cast<size_t>(offset) > data.size() ||

@@ -23,8 +23,8 @@ constexpr double kNever = std::numeric_limits<double>::max();
 struct SocketContext {
   int id = 0;
   ESocketType type = ESocketType::TCP;
-  Engine::Ref<Engine::StreamSocket> fd;      // a connection; none once closed
-  Engine::Ref<Engine::TcpListener> listener; // or a listening socket
+  Engine::Ref<Engine::StreamSocket> fd;       // a connection; none once closed
+  Engine::Ref<Engine::TcpListener> listener;  // or a listening socket
   double expiryConn = kNever;
   double expiryRead = kNever;
   int bufferSize = SocketDriver::kMinBuffer;
@@ -147,8 +147,7 @@ struct JobRead : SocketJob {
 };
 
 // Pool thread: records this accept, then starts the next one on the same listener.
-void StartAccept(const std::shared_ptr<JobList>& jobs, const Engine::Ref<Engine::TcpListener>& listener,
-                 int listenid) {
+void StartAccept(const std::shared_ptr<JobList>& jobs, const Engine::Ref<Engine::TcpListener>& listener, int listenid) {
   listener->Accept(Engine::CompletionThread::Pool,
                    [jobs, listener, listenid](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> accepted) {
                      auto job = std::make_unique<JobAccept>();
@@ -222,7 +221,8 @@ int SocketDriver::connect(const std::string& host, int port, double ti) {
     cached = state.DNS_CACHE.emplace(host, all.front()).first;
   }
   const Engine::IpAddress address = cached->second;
-  Engine::Ref<Engine::StreamSocket> fd = Engine::MakeRef<Engine::StreamSocket>(state.net, Engine::CompletionThread::Pool);
+  Engine::Ref<Engine::StreamSocket> fd =
+      Engine::MakeRef<Engine::StreamSocket>(state.net, Engine::CompletionThread::Pool);
   try {
     fd->Open(address, {});
   } catch (const std::exception& e) {

@@ -57,7 +57,8 @@ bool TcpConnection::Connect(const std::string& host, int port) {
     return false;
   }
   if (!address) return false;
-  Engine::Ref<Engine::StreamSocket> client = Engine::MakeRef<Engine::StreamSocket>(net_, Engine::CompletionThread::Main);
+  Engine::Ref<Engine::StreamSocket> client =
+      Engine::MakeRef<Engine::StreamSocket>(net_, Engine::CompletionThread::Main);
   try {
     client->Open(*address, {kSocketBuffer, kSocketBuffer, kTimeoutMs, true});
   } catch (const std::exception& e) {

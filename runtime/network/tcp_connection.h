@@ -53,8 +53,8 @@ class TcpConnection : public IConnection {
 
   Engine::NetContext& net_;
   Engine::Ref<Engine::StreamSocket> client_;
-  bool open_ = false;          // the latest connect succeeded and nothing ended it
-  uint64_t generation_ = 0;    // of the latest Connect; completions carry theirs
+  bool open_ = false;        // the latest connect succeeded and nothing ended it
+  uint64_t generation_ = 0;  // of the latest Connect; completions carry theirs
   Engine::ScopedConnection closeOnFailure_;
 };
 

@@ -81,8 +81,8 @@ void Transport::Send(const std::vector<uint8_t>& data) {
 }
 
 void Transport::FlushSendStream() {
-  if (closed_ || hasDataInSending_ || !connection_->Connected() || !reuseProtocol_->Handshaked() ||
-      !sendStream_ || sendStream_->empty())
+  if (closed_ || hasDataInSending_ || !connection_->Connected() || !reuseProtocol_->Handshaked() || !sendStream_ ||
+      sendStream_->empty())
     return;
   std::vector<uint8_t> data;
   data.swap(*sendStream_);

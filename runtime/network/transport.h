@@ -14,8 +14,8 @@
 
 #include "engine/base/event.h"
 #include "engine/base/ref.h"
-#include "engine/reflect/object.h"
 #include "engine/net/net_context.h"
+#include "engine/reflect/object.h"
 #include "runtime/network/connection.h"
 #include "runtime/network/reuse_protocol.h"
 

@@ -64,9 +64,7 @@ std::array<uint8_t, 32> WirrakProtocol::NewRC4Key(std::span<const uint8_t, 8> se
   return key;
 }
 
-Crypto::RC4 WirrakProtocol::NewRC4Cipher(std::span<const uint8_t, 8> secret) {
-  return Crypto::RC4(NewRC4Key(secret));
-}
+Crypto::RC4 WirrakProtocol::NewRC4Cipher(std::span<const uint8_t, 8> secret) { return Crypto::RC4(NewRC4Key(secret)); }
 
 std::optional<std::vector<uint8_t>> WirrakProtocol::Frame(std::string_view text) {
   if (text.size() > kMaxHandshakeText) return std::nullopt;
@@ -100,8 +98,8 @@ bool WirrakProtocol::SendNewConnReq(const std::string& version) {
 
 bool WirrakProtocol::SendReuseConnReq() {
   ++handshakeCount_;
-  const std::string lines = std::to_string(session_) + "\n" + std::to_string(handshakeCount_) + "\n" +
-                            std::to_string(recvBytes_) + "\n";
+  const std::string lines =
+      std::to_string(session_) + "\n" + std::to_string(handshakeCount_) + "\n" + std::to_string(recvBytes_) + "\n";
   return SendRequest(lines + Base64Encode(Proof(lines, secret_)));
 }
 

@@ -72,34 +72,36 @@ class CuttingProxy {
   };
 
   void AcceptNext() {
-    listener_->Accept(Engine::CompletionThread::Pool, [this, token = work_.Start()](const Engine::NetResult& r,
-                                                               Engine::Ref<Engine::StreamSocket> client) {
-      if (!r.Ok()) return;
-      auto pair = std::make_shared<Pair>();
-      pair->client = client;
-      {
-        std::lock_guard lock(mutex_);
-        if (stopped_) {
-          client->Close();
-          return;
-        }
-        if (std::optional<size_t> cut = plan_ ? plan_() : std::nullopt) pair->budget = *cut;
-        pair->swallowAfter = swallowAfter_;
-        pairs_.push_back(pair);
-      }
-      pair->server = Engine::MakeRef<Engine::StreamSocket>(net_, Engine::CompletionThread::Pool);
-      pair->server->Open({"127.0.0.1", false}, {0, 0, 0, true});
-      pair->server->Connect({"127.0.0.1", false}, targetPort_, [this, pair, token = work_.Start()](const Engine::NetResult& c) {
-        if (!c.Ok()) {
-          std::lock_guard lock(mutex_);
-          Cut(*pair, false);
-          return;
-        }
-        Relay(pair, true);
-        Relay(pair, false);
-      });
-      AcceptNext();
-    });
+    listener_->Accept(
+        Engine::CompletionThread::Pool,
+        [this, token = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> client) {
+          if (!r.Ok()) return;
+          auto pair = std::make_shared<Pair>();
+          pair->client = client;
+          {
+            std::lock_guard lock(mutex_);
+            if (stopped_) {
+              client->Close();
+              return;
+            }
+            if (std::optional<size_t> cut = plan_ ? plan_() : std::nullopt) pair->budget = *cut;
+            pair->swallowAfter = swallowAfter_;
+            pairs_.push_back(pair);
+          }
+          pair->server = Engine::MakeRef<Engine::StreamSocket>(net_, Engine::CompletionThread::Pool);
+          pair->server->Open({"127.0.0.1", false}, {0, 0, 0, true});
+          pair->server->Connect({"127.0.0.1", false}, targetPort_,
+                                [this, pair, token = work_.Start()](const Engine::NetResult& c) {
+                                  if (!c.Ok()) {
+                                    std::lock_guard lock(mutex_);
+                                    Cut(*pair, false);
+                                    return;
+                                  }
+                                  Relay(pair, true);
+                                  Relay(pair, false);
+                                });
+          AcceptNext();
+        });
   }
 
   void Cut(Pair& pair, bool counted) {
@@ -112,27 +114,29 @@ class CuttingProxy {
 
   void Relay(const std::shared_ptr<Pair>& pair, bool fromClient) {
     Engine::StreamSocket& from = fromClient ? *pair->client : *pair->server;
-    from.Read(8192, 16, [this, pair, fromClient, token = work_.Start()](const Engine::NetResult& r,
-                                                 std::vector<std::vector<uint8_t>>&& chunks) {
-      std::lock_guard lock(mutex_);
-      for (std::vector<uint8_t>& chunk : chunks) {
-        if (pair->closed) return;
-        size_t take = std::min(chunk.size(), pair->budget);
-        pair->budget -= take;
-        chunk.resize(take);
-        if (fromClient && pair->swallowAfter) {
-          const size_t before = pair->fromClient;
-          pair->fromClient += take;
-          const size_t keep = before >= *pair->swallowAfter ? 0 : std::min(take, *pair->swallowAfter - before);
-          chunk.resize(keep);
-        }
-        if (!chunk.empty()) (fromClient ? pair->server : pair->client)->Write(std::move(chunk), nullptr);
-        if (pair->budget == 0) return Cut(*pair, true);
-      }
-      if (pair->closed) return;
-      if (!r.Ok()) return Cut(*pair, false);
-      Relay(pair, fromClient);
-    });
+    from.Read(8192, 16,
+              [this, pair, fromClient, token = work_.Start()](const Engine::NetResult& r,
+                                                              std::vector<std::vector<uint8_t>>&& chunks) {
+                std::lock_guard lock(mutex_);
+                for (std::vector<uint8_t>& chunk : chunks) {
+                  if (pair->closed) return;
+                  size_t take = std::min(chunk.size(), pair->budget);
+                  pair->budget -= take;
+                  chunk.resize(take);
+                  if (fromClient && pair->swallowAfter) {
+                    const size_t before = pair->fromClient;
+                    pair->fromClient += take;
+                    const size_t keep =
+                        before >= *pair->swallowAfter ? 0 : std::min(take, *pair->swallowAfter - before);
+                    chunk.resize(keep);
+                  }
+                  if (!chunk.empty()) (fromClient ? pair->server : pair->client)->Write(std::move(chunk), nullptr);
+                  if (pair->budget == 0) return Cut(*pair, true);
+                }
+                if (pair->closed) return;
+                if (!r.Ok()) return Cut(*pair, false);
+                Relay(pair, fromClient);
+              });
   }
 
   Engine::NetContext& net_;

@@ -110,8 +110,8 @@ TEST(LinkCrypto, Dh64AgreesBothWays) {
 }
 
 TEST(LinkCrypto, Dh64RefusesZero) {
-  for (auto call : {+[] { return DH64::PublicKey(0); }, +[] { return DH64::Secret(9, 0); },
-                    +[] { return DH64::Secret(0, 9); }}) {
+  for (auto call :
+       {+[] { return DH64::PublicKey(0); }, +[] { return DH64::Secret(9, 0); }, +[] { return DH64::Secret(0, 9); }}) {
     try {
       call();
       ADD_FAILURE() << "no error";

@@ -8,8 +8,8 @@
 #include <functional>
 #include <random>
 #include <span>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "apps/servers/game_server.h"
@@ -239,10 +239,13 @@ TEST_F(GameLink, ResumesAfterAThousandCutsWithoutLosingBytes) {
     sent.insert(sent.end(), chunk.begin(), chunk.end());
     manager_->Send(chunk);
   };
-  ASSERT_TRUE(Tests::PumpUntil(net_, [&] {
-    sendSome();
-    return proxy_->Cuts() >= 1000;
-  }, 2000000, std::chrono::milliseconds(2)));
+  ASSERT_TRUE(Tests::PumpUntil(
+      net_,
+      [&] {
+        sendSome();
+        return proxy_->Cuts() >= 1000;
+      },
+      2000000, std::chrono::milliseconds(2)));
   proxy_->SetPlan(nullptr);
   ASSERT_TRUE(Pump([&] { return script_.received.size() >= sent.size(); }))
       << script_.received.size() << " of " << sent.size();

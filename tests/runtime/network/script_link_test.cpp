@@ -62,7 +62,8 @@ TEST_F(ScriptLink, EchoesBinaryBytesThroughLuaDispatch) {
     sent = {}
     for i = 0, 255 do sent[#sent + 1] = string.char(i) end
     sent = string.rep(table.concat(sent), 100)   -- 25,600 bytes, every byte value
-    assert(link:Connect("127.0.0.1", )" + Port() + R"(, "1.0.0"))
+    assert(link:Connect("127.0.0.1", )" +
+      Port() + R"(, "1.0.0"))
     link:Send(sent)   -- before the connection stands: waits for the handshake
   )");
   ASSERT_TRUE(FramesUntil("#received == #sent"));
@@ -83,17 +84,17 @@ TEST_F(ScriptLink, ALostLinkResumesOnReconnectWithoutLosingBytes) {
   Engine::NetContext proxyNet(proxyQueue, 1);
   std::mt19937 random(515);
   int cuts = 0;
-  Tests::CuttingProxy proxy(proxyNet, static_cast<uint16_t>(servers_.GamePort()),
-                            [&]() -> std::optional<size_t> {
-                              if (cuts++ >= 8) return std::nullopt;
-                              return std::uniform_int_distribution<size_t>(40, 6000)(random);
-                            });
+  Tests::CuttingProxy proxy(proxyNet, static_cast<uint16_t>(servers_.GamePort()), [&]() -> std::optional<size_t> {
+    if (cuts++ >= 8) return std::nullopt;
+    return std::uniform_int_distribution<size_t>(40, 6000)(random);
+  });
   Run(R"(
     also = function(arg) if arg == false then assert(link:Reconnect()) end end
     sent = {}
     for i = 1, 400 do sent[#sent + 1] = string.format("%05d|", i) end
     sent = table.concat(sent)
-    assert(link:Connect("127.0.0.1", )" + std::to_string(proxy.Port()) + R"(, "1.0.0"))
+    assert(link:Connect("127.0.0.1", )" +
+      std::to_string(proxy.Port()) + R"(, "1.0.0"))
     for i = 1, #sent, 97 do link:Send(sent:sub(i, i + 96)) end
   )");
   ASSERT_TRUE(FramesUntil("#received >= #sent"));
@@ -107,7 +108,8 @@ TEST_F(ScriptLink, ALostLinkResumesOnReconnectWithoutLosingBytes) {
 TEST_F(ScriptLink, ResetFromInsideLuaDispatchSilencesTheOldLink) {
   log_.Expect("^TcpConnection.ReadAsync ");  // the closed connection's read ends as a failed read
   Run(R"(
-    assert(link:Connect("127.0.0.1", )" + Port() + R"(, "1.0.0"))
+    assert(link:Connect("127.0.0.1", )" +
+      Port() + R"(, "1.0.0"))
     link:Send("hello")
     after = {}
     also = function(arg)
@@ -134,7 +136,8 @@ TEST_F(ScriptLink, ResetFromInsideLuaDispatchSilencesTheOldLink) {
 TEST_F(ScriptLink, DisconnectFromInsideLuaDispatchIsToldOnceAndReconnectResumes) {
   log_.Expect("^TcpConnection.ReadAsync ");
   Run(R"(
-    assert(link:Connect("127.0.0.1", )" + Port() + R"(, "1.0.0"))
+    assert(link:Connect("127.0.0.1", )" +
+      Port() + R"(, "1.0.0"))
     link:Send("one")
     also = function(arg) if arg == "one" then link:Disconnect(); link:Send("two") end end
   )");

@@ -39,7 +39,8 @@ class ScriptSockets : public Tests::RuntimeFixture {
       local _ = SD.Inst   -- the frame step runs once the instance exists
       log = {}
       function note(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring((select(i, ...))) end log[#log + 1] = table.concat(t, " ") end
-      PORT = )" + std::to_string(port_) + R"(
+      PORT = )" +
+        std::to_string(port_) + R"(
     )");
   }
 
@@ -112,7 +113,7 @@ TEST_F(ScriptSockets, AReceiveTimesOutInSteppedRealTime) {
   )");
   ASSERT_TRUE(FramesUntil("connected and server ~= nil"));
   Run("SD.recv(clientId, 2.5)");  // the server stays silent
-  Frames(2, 1.0);                  // 2 s of real time: not yet
+  Frames(2, 1.0);                 // 2 s of real time: not yet
   for (int i = 0; i < 20; ++i) FramesUntil("false", 1, 0.0);
   EXPECT_EQ(RunInt("return #log"), 0);
   ASSERT_TRUE(FramesUntil("#log == 1", 20000, 1.0));

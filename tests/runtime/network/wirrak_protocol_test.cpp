@@ -169,8 +169,8 @@ TEST(WirrakProtocol, ResumptionResendsWhatTheServerLacks) {
 }
 
 TEST(WirrakProtocol, RefusedResumptionsDropTheSession) {
-  for (const char* reply : {"10\n200\n", "10\n201", "x\n200", "101\n200", "-1\n200", "-9223372036854775808\n200",
-                            "35\n200", "10"}) {
+  for (const char* reply :
+       {"10\n200\n", "10\n201", "x\n200", "101\n200", "-1\n200", "-9223372036854775808\n200", "35\n200", "10"}) {
     Link link;
     link.Stream();
     for (int i = 0; i < 10; ++i) link.protocol->ProcessSendData(B("0123456789"));

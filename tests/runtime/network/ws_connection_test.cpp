@@ -69,7 +69,8 @@ class ScriptWebSocket : public Tests::RuntimeFixture {
 TEST_F(ScriptWebSocket, OpensSendsEchoesAndCloses) {
   log_.Expect("^WSConnection is in use$");
   Run(R"(
-    url = "ws://127.0.0.1:)" + std::to_string(server_.Port()) + R"(/game"
+    url = "ws://127.0.0.1:)" +
+      std::to_string(server_.Port()) + R"(/game"
     ws = Host.Fenwrit.Network.WSConnection()
     results, got, order = {}, "", {}
     ws.ConnectCompleted:Add(function(ok) results[#results + 1] = ok end)
