@@ -128,21 +128,23 @@ class LuaTable final : public ScriptTable {
   const void* Environment() const override { return env_.Get(); }
   void Push(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref_); }
 
-  Value Get(std::string_view key) const override {
-    if (!env_->alive) return {};
+  Value Get(std::string_view key) const override { return GetAt(Value::FromBorrowedString(key)); }
+  void Set(std::string_view key, const Value& value) override { SetAt(Value::FromBorrowedString(key), value); }
+  Value GetAt(const Value& key) const override {
+    if (!env_->alive || key.IsNil()) return {};
     lua_State* L = env_->L;
     Push(L);
-    PushKey(L, key);
+    PushValue(L, key);
     lua_gettable(L, -2);
     Value v = OwnedValue(L, -1);
     lua_pop(L, 2);
     return v;
   }
-  void Set(std::string_view key, const Value& value) override {
-    if (!env_->alive) return;
+  void SetAt(const Value& key, const Value& value) override {
+    if (!env_->alive || key.IsNil()) return;
     lua_State* L = env_->L;
     Push(L);
-    PushKey(L, key);
+    PushValue(L, key);
     PushValue(L, value);
     lua_settable(L, -3);
     lua_pop(L, 1);
@@ -177,13 +179,6 @@ class LuaTable final : public ScriptTable {
   }
 
  private:
-  static void PushKey(lua_State* L, std::string_view key) {
-    // Integer-looking keys address the sequence part.
-    if (!key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos && key.size() < 18)
-      lua_pushinteger(L, std::stoll(std::string(key)));
-    else
-      lua_pushlstring(L, key.data(), key.size());
-  }
   Ref<LuaEnv::Impl> env_;
   int ref_ = LUA_NOREF;
   const void* identity_ = nullptr;
@@ -255,10 +250,25 @@ int Traceback(lua_State* L) {
   return 1;
 }
 
+static int ToStringProtected(lua_State* L) {
+  luaL_tolstring(L, 1, nullptr);
+  return 1;
+}
+
 std::string ErrorText(lua_State* L, int idx) {
   size_t n = 0;
   const char* s = lua_tolstring(L, idx, &n);
   if (s) return std::string(s, n);
+  // Its __tostring may fail too: ask under protection.
+  idx = lua_absindex(L, idx);
+  lua_pushcfunction(L, &ToStringProtected);
+  lua_pushvalue(L, idx);
+  if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_isstring(L, -1)) {
+    std::string text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
+  }
+  lua_pop(L, 1);
   return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
 }
 
@@ -1114,10 +1124,17 @@ void LuaEnv::AddLoader(Loader loader) {
   impl_->loaders.push_back(std::move(loader));
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "searchers");
+  // The project's loaders come right after the preloaded modules and before
+  // Lua's own path searchers, so no file elsewhere can stand in for a module.
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+  const auto at = static_cast<lua_Integer>(1 + impl_->loaders.size());
+  for (lua_Integer i = n; i >= at; --i) {
+    lua_rawgeti(L, -1, i);
+    lua_rawseti(L, -2, i + 1);
+  }
   lua_pushinteger(L, static_cast<lua_Integer>(impl_->loaders.size() - 1));
   lua_pushcclosure(L, &Searcher, 1);
-  lua_rawseti(L, -2, n + 1);
+  lua_rawseti(L, -2, at);
   lua_pop(L, 2);
 }
 

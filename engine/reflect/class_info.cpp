@@ -88,7 +88,7 @@ std::vector<Value> TableSequence(ScriptTable* table) {
   std::vector<Value> out;
   if (!table) return out;
   for (int64_t i = 1;; ++i) {
-    Value v = table->Get(std::to_string(i));
+    Value v = table->GetAt(Value::FromInt(i));
     if (v.IsNil()) break;
     out.push_back(std::move(v));
   }

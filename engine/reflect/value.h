@@ -42,6 +42,9 @@ class ScriptTable : public RefCounted {
   virtual bool Alive() const = 0;
   virtual Value Get(std::string_view key) const = 0;
   virtual void Set(std::string_view key, const Value& value) = 0;
+  // Keys of any kind: an integer key addresses the sequence part.
+  virtual Value GetAt(const Value& key) const = 0;
+  virtual void SetAt(const Value& key, const Value& value) = 0;
   // Calls the function under `name` with the table as its first argument when
   // `method`; returns false when there is no such function.
   virtual bool Call(std::string_view name, bool method, std::span<const Value> args, std::vector<Value>* results) = 0;

@@ -259,7 +259,10 @@ void LoadObjects(LoadContext& ctx, const Json& doc) {
       I::Loading(*it) = false;
       I::IsTemplate(*it) = true;  // no life cycle while it goes
     }
-    for (SceneObject* r : ctx.roots) I::DestroyNow(r);
+    // Everything made so far goes, also an object whose own build failed.
+    std::vector<Handle<SceneObject>> made(ctx.created.begin(), ctx.created.end());
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+      if (SceneObject* o = it->Get()) I::DestroyNow(o);
     throw;
   }
 }

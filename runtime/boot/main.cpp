@@ -80,6 +80,7 @@ void Main::Awake() {
   if (Seams().prepareResources) Seams().prepareResources();
   if (Seams().gateValue) thinkingappid() = Seams().gateValue("thinkingAppId");
   Engine::Application::Current().DontDestroyOnLoad(sceneObject());
+  if (Seams().setPoolRoot) Seams().setPoolRoot(pool_root.Get());
   Stamp("Awake");
 }
 
@@ -156,7 +157,7 @@ void Main::Restart() {
     GotoGame();
 }
 
-void Main::ReEnterLua() { LuaModule::Inst()->ReEnter(); }
+void Main::ReEnterLua() { LuaModule::Inst()->ReEnter(this); }
 
 void Main::SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize) {
   LuaModule::Inst()->SetLoadingPercent(percent, finishedSize, totalSize);

@@ -31,7 +31,8 @@ class Main : public SingletonComponent<Main> {
     std::function<std::string()> localVersion;
     std::function<bool()> isLocalStage;
     std::function<std::string(const std::string& key)> gateValue;
-    std::function<void()> prepareResources;  // paths, manifest, pool root
+    std::function<void()> prepareResources;               // resource paths, then the dependency manifest
+    std::function<void(Engine::Transform*)> setPoolRoot;  // the parent of objects made for scripts
     std::function<void(const std::string& name, const std::string& properties)> sendEvent;
     std::function<void(const std::string& oldVersion, const std::string& newVersion)> reportUpdate;
     std::function<void()> restartResources;  // release everything, reload the manifest

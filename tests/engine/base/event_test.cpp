@@ -16,7 +16,7 @@ TEST(Event, HandlersAddedDuringARaiseRunFromTheNextAndRemovedOnesNeverAgain) {
   Engine::Connection second;
   ev.Add([&](int n) {
     trace += "a" + std::to_string(n);
-    second.Disconnect();                                        // removes a later handler in this raise
+    second.Disconnect();                                       // removes a later handler in this raise
     ev.Add([&](int m) { trace += "c" + std::to_string(m); });  // first runs next raise
   });
   second = ev.Add([&](int n) { trace += "b" + std::to_string(n); });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/lua/lua_env.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
@@ -232,6 +234,23 @@ TEST_F(BindingTest, ScriptReferencesOfADisposedEnvironmentDoNothing) {
   env_->Dispose();
   EXPECT_FALSE(fn.AsFunction()->Alive());
   fn.AsFunction()->Call({}, nullptr);  // nothing happens, nothing throws
+}
+
+}  // namespace
+
+namespace {
+
+// Script references may be dropped on any thread; their release waits for
+// the maintenance tick on the main thread.
+TEST_F(BindingTest, ReferencesDroppedOnOtherThreadsAreReleasedAtTheTick) {
+  Run("keep = setmetatable({}, {__mode = 'v'})");
+  std::vector<Engine::Value> values;
+  for (int i = 0; i < 64; ++i) values.push_back(Run("local f = function() end keep[#keep + 1] = f return f"));
+  std::thread dropper([held = std::move(values)]() mutable { held.clear(); });
+  dropper.join();
+  env_->Tick();
+  env_->FullCollect();
+  EXPECT_EQ(Run("local n = 0 for _ in pairs(keep) do n = n + 1 end return n").AsInt(), 0);
 }
 
 }  // namespace

@@ -162,3 +162,34 @@ TEST_F(LuaModuleTest, TotalMemoryIsTheLuaHeapInKilobytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaModuleTest, NoFileOnLuasOwnSearchPathsStandsInForAProjectModule) {
+  project_.Write("elsewhere/Shadow.lua", "return 'elsewhere'");
+  Script("Shadow", "return 'project'");
+  Launch("");
+  Run("package.path = '" + (project_.Path() / "elsewhere" / "?.lua").string() + ";' .. package.path");
+  EXPECT_EQ(RunText("return require 'Shadow'"), "project");
+}
+
+TEST_F(LuaModuleTest, PeerTablesKeepStringAndIntegerKeysApart) {
+  Launch("");
+  auto peer = Engine::New<Drask::LuaPeerTable>();
+  peer->SetTable(Engine::Ref<Engine::ScriptTable>(Run("return {[1] = 'int', ['1'] = 'str'}").AsTable()));
+  Engine::Value v;
+  peer->Get(Engine::Value::FromString("1"), v);
+  EXPECT_EQ(v.AsString(), "str");
+  peer->Get(Engine::Value::FromInt(1), v);
+  EXPECT_EQ(v.AsString(), "int");
+  peer->Set(Engine::Value::FromString("4"), Engine::Value::FromBool(true));
+  EXPECT_TRUE(peer->GetTable()->Get("4").Truthy());
+  EXPECT_TRUE(peer->GetTable()->GetAt(Engine::Value::FromInt(4)).IsNil());
+}
+
+TEST_F(LuaModuleTest, ScriptsCanRunTheDisposeRoutineThemselves) {
+  Launch("function GlobalUpdate() end");
+  EXPECT_TRUE(Run("return type(Host.Drask.LuaModule.Inst.DisposeLua) == 'function'").Truthy());
+}
+
+}  // namespace
