@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   protocol->OnConnected(true, "1.0.0");
   if (resume) {
     // A fixed new-session reply, so the fuzzed bytes answer a resumption.
-    const std::vector<uint8_t> reply = *WirrakProtocol::Frame("7\nCXFKS2Yy340=");
-    protocol->ProcessRecvData(reply);
+    const auto reply = WirrakProtocol::Frame("7\nCXFKS2Yy340=");
+    if (!reply) return 0;
+    protocol->ProcessRecvData(*reply);
     protocol->ProcessSendData(std::vector<uint8_t>(20, 1));
     protocol->OnConnected(false, "");
     protocol->OnConnected(true, "");

@@ -76,7 +76,7 @@ void GameServer::Stop() {
 void GameServer::AcceptNext() {
   listener_->Accept(
       Engine::CompletionThread::Pool,
-      [this, token = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> socket) {
+      [this, token = work_.Start()](const Engine::NetResult& r, const Engine::Ref<Engine::StreamSocket>& socket) {
         if (!r.Ok()) return;  // closed listener
         std::shared_ptr<Link> link;
         {
@@ -204,7 +204,9 @@ void GameServer::Resume(const std::shared_ptr<Link>& link, const std::string& te
   link->session = found->second;
   ++counters_.resumed;
   Reply(link, std::to_string(session.received) + "\n200");
-  if (gap > 0) link->socket->Write(*session.history.Read(static_cast<int>(gap)), nullptr);
+  if (gap > 0) {
+    if (auto resend = session.history.Read(static_cast<int>(gap))) link->socket->Write(*resend, nullptr);
+  }
 }
 
 void GameServer::Stream(Session& session, const std::vector<uint8_t>& cipher) {

@@ -39,6 +39,8 @@ Transport::~Transport() {
   if (connection_) connection_->Disconnect();
 }
 
+// The analyzer reads `Ref keep(this)` as a hint that `this` may be null.
+// NOLINTBEGIN(clang-analyzer-core.NullDereference,clang-analyzer-core.CallAndMessage,clang-analyzer-core.NonNullParamChecker)
 void Transport::Subscribe() {
   subscriptions_.push_back(reuseProtocol_->HandshakeCompleted.Add([this] { FlushSendStream(); }));
   subscriptions_.push_back(reuseProtocol_->ReuseFailed.Add([this] {
@@ -47,6 +49,7 @@ void Transport::Subscribe() {
   }));
   subscriptions_.push_back(connection_->ConnectCompleted.Add([this](bool success) {
     Engine::Ref<Transport> keep(this);
+    if (!reuseProtocol_) return;  // closed meanwhile
     hasDataInSending_ = false;
     reuseProtocol_->OnConnected(success, version_);
     if (!closed_) ConnectCompleted.Raise(success);
@@ -54,6 +57,7 @@ void Transport::Subscribe() {
   subscriptions_.push_back(connection_->ReadCompleted.Add([this](const std::vector<uint8_t>& data) {
     Engine::Ref<Transport> keep(this);
     Engine::Ref<IReuseProtocol> protocol = reuseProtocol_;
+    if (!protocol) return;
     std::optional<std::vector<uint8_t>> plain = protocol->ProcessRecvData(data);
     if (plain && !closed_) ReadCompleted.Raise(*plain);
   }));
@@ -62,6 +66,7 @@ void Transport::Subscribe() {
     FlushSendStream();
   }));
 }
+// NOLINTEND(clang-analyzer-core.NullDereference,clang-analyzer-core.CallAndMessage,clang-analyzer-core.NonNullParamChecker)
 
 bool Transport::Connect(const std::string& host, int port, const std::string& version) {
   if (port < 0 || port > 65535) throw Engine::ArgumentError("port " + std::to_string(port) + " is out of range");

@@ -37,7 +37,7 @@ std::array<uint8_t, 8> WirrakProtocol::Hash(std::span<const uint8_t> data) {
   std::array<uint8_t, 8> out{};
   for (int k = 0; k < 4; ++k) {
     out[static_cast<size_t>(k)] = static_cast<uint8_t>(h1 >> (8 * k));
-    out[static_cast<size_t>(k + 4)] = static_cast<uint8_t>(h2 >> (8 * k));
+    out[static_cast<size_t>(k) + 4] = static_cast<uint8_t>(h2 >> (8 * k));
   }
   return out;
 }
@@ -146,6 +146,7 @@ std::optional<std::vector<uint8_t>> WirrakProtocol::ProcessRecvData(const std::v
   Engine::Ref<WirrakProtocol> keep(this);  // a handler may drop the last other reference
   if (handshaked_) {
     recvBytes_ += static_cast<int64_t>(data.size());
+    if (!decodeCipher_) return std::nullopt;
     return decodeCipher_->XORKeyStream(data);
   }
   recvStream_.insert(recvStream_.end(), data.begin(), data.end());

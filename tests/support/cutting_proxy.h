@@ -74,7 +74,7 @@ class CuttingProxy {
   void AcceptNext() {
     listener_->Accept(
         Engine::CompletionThread::Pool,
-        [this, token = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> client) {
+        [this, token = work_.Start()](const Engine::NetResult& r, const Engine::Ref<Engine::StreamSocket>& client) {
           if (!r.Ok()) return;
           auto pair = std::make_shared<Pair>();
           pair->client = client;
