@@ -18,3 +18,6 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 if(QM_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Sockets and WebSocket: header-only Asio and Beast.
+find_package(Boost 1.81 REQUIRED CONFIG)

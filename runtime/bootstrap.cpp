@@ -1,12 +1,14 @@
 #include "runtime/bootstrap.h"
 
 #include "engine/lua/lua_env.h"
+#include "engine/net/app_net.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
+#include "runtime/network/register.h"
 
 namespace Drask {
 
@@ -15,11 +17,14 @@ void Bootstrap::BootstrapMethod() {
 }
 
 void InstallRuntime(Engine::Application& app) {
+  // Before any class keeps sockets in the statics, so the socket layer goes after them.
+  Engine::AppNet::Install(app);
   Engine::Registry& registry = Engine::Registry::Current();
   Engine::RegisterSceneClasses(registry);
   registry.Register<Engine::LuaEnv>();
   RegisterCoreClasses(registry);
   RegisterBootClasses(registry);
+  Fenwrit::RegisterNetworkClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

@@ -191,7 +191,8 @@ def check_third_party(path: str, line: int, target: str, problems: Problems) -> 
         return
     if SDL.match(target) and file_place != SDL_OWNER:
         problems.add(path, line, f"includes {target}: only engine/present uses SDL")
-    elif path.endswith(HEADER_SUFFIXES) and THIRD_PARTY.match(target):
+    elif path.endswith(HEADER_SUFFIXES) and not path.endswith("_impl.h") and THIRD_PARTY.match(target):
+        # A folder's private "_impl.h" header belongs with its .cpp files.
         problems.add(path, line, f"includes {target}: third-party headers stay in the .cpp files of their folder")
 
 

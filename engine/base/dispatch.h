@@ -34,6 +34,16 @@ class MainThreadQueue {
     return n;
   }
 
+  // Drops every job that has not run, without running it (at shutdown, once
+  // the threads that post have stopped).
+  void Discard() {
+    std::vector<Job> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      dropped.swap(pending_);
+    }
+  }
+
  private:
   std::mutex mutex_;
   std::vector<Job> pending_;

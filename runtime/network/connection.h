@@ -1,0 +1,42 @@
+#pragma once
+// IConnection: one byte-stream connection to a host and port. It adds no
+// framing, heartbeat or reconnection; every kind of failure is reported alike,
+// as ConnectCompleted(false).
+//
+// Threads: main thread only; the events are raised there, between frames.
+// Ownership: counted; whoever raises an event keeps the connection alive
+// until the raise ends.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/event.h"
+#include "engine/base/ref.h"
+#include "engine/reflect/object.h"
+
+namespace Fenwrit::Network {
+
+class IConnection : public Engine::Object {
+ public:
+  static void Describe(Engine::Class<IConnection, Engine::Object>& type);
+
+  // True when a connect attempt has succeeded; false when it failed, and later
+  // whenever the open connection is lost.
+  Engine::Event<bool> ConnectCompleted;
+  // One chunk of received bytes; the array is never reused by the connection.
+  Engine::Event<const std::vector<uint8_t>&> ReadCompleted;
+  // A write started by Send has finished.
+  Engine::Event<> WriteCompleted;
+
+  // The connection is open now.
+  virtual bool Connected() const = 0;
+  // Starts a connect attempt; false when none was started.
+  virtual bool Connect(const std::string& host, int port) = 0;
+  virtual void Disconnect() = 0;
+  // Starts writing all of `data`; false when not connected. Successive sends
+  // reach the peer in call order.
+  virtual bool Send(const std::vector<uint8_t>& data) = 0;
+};
+
+}  // namespace Fenwrit::Network
