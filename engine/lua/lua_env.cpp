@@ -20,7 +20,6 @@ constexpr uint32_t kProxyMagic = 0x51504F58;  // marks userdata made by this bin
 constexpr int kMaxArgs = 24;
 const char kClassKey = 0;      // light-userdata key of a class table's ClassInfo
 const char kWeakCacheKey = 0;  // registry: proxies of counted objects, weak values
-const char kEnvKey = 0;        // registry: the Impl
 
 struct Proxy {
   uint32_t magic;
@@ -63,12 +62,9 @@ namespace {
 
 LuaEnv* gCurrent = nullptr;
 
-LuaEnv::Impl* ImplOf(lua_State* L) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kEnvKey);
-  auto* impl = static_cast<LuaEnv::Impl*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  return impl;
-}
+// Every state of an environment (its coroutines copy it) carries the Impl in
+// the state's extra space, so finding it costs no lookup.
+LuaEnv::Impl* ImplOf(lua_State* L) { return *static_cast<LuaEnv::Impl**>(lua_getextraspace(L)); }
 
 // ---- script references
 
@@ -557,14 +553,17 @@ int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* st
   for (int i = 0; i < argc; ++i) {
     const int idx = first + i;
     if (lua_type(L, idx) != LUA_TNUMBER) return -1;
-    int isInt = 0;
-    const lua_Integer n = lua_tointegerx(L, idx, &isInt);
-    if (isInt) {
-      args[i] = FastArg{0, n, true};
+    const double d = lua_tonumberx(L, idx, nullptr);
+    // Integral values that a double holds exactly need no second look;
+    // larger integers are read as integers so no bit is lost.
+    if (d > -9007199254740992.0 && d < 9007199254740992.0) {
+      const auto whole = static_cast<int64_t>(d);
+      args[i] = static_cast<double>(whole) == d ? FastArg{d, whole, true} : FastArg{d, 0, false};
     } else {
-      const double d = lua_tonumber(L, idx);
-      if (!(d > -9.2e18 && d < 9.2e18)) return -1;  // the slow path reports it
-      args[i] = FastArg{d, 0, false};
+      int isInt = 0;
+      const lua_Integer n = lua_tointegerx(L, idx, &isInt);
+      if (!isInt) return -1;  // the slow path reports what cannot be an integer
+      args[i] = FastArg{0, n, true};
     }
   }
   FastResult out;
@@ -644,7 +643,16 @@ int IndexInstance(lua_State* L) {
     std::string error;
     {
       Frame f;
-      if (Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
+      if (m->fastGet && Receiver(L, 1, m, f, error)) {
+        FastResult out;
+        m->fastGet(f.object ? static_cast<void*>(f.object) : f.structSelf, out);
+        if (out.kind == FastResult::Number)
+          lua_pushnumber(L, out.d);
+        else
+          lua_pushinteger(L, out.i);
+        return 1;
+      }
+      if (!m->fastGet && Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
         if (f.resultCount == 0) return 0;
         PushValue(L, f.Result(0));
         return 1;
@@ -1069,8 +1077,7 @@ LuaEnv::LuaEnv() : impl_(new Impl) {
   impl_->L = L;
   impl_->alive = true;
   luaL_openlibs(L);
-  lua_pushlightuserdata(L, impl_);
-  lua_rawsetp(L, LUA_REGISTRYINDEX, &kEnvKey);
+  *static_cast<Impl**>(lua_getextraspace(L)) = impl_;
   lua_newtable(L);
   lua_newtable(L);
   lua_pushstring(L, "v");

@@ -649,6 +649,14 @@ struct FieldThunk {
   using C = typename Tr::Self;
   using T = typename Tr::Type;
   static void Get(Frame& f) { f.Return(Convert<T>::To(Receiver<C>(f)->*M)); }
+  static void FastGet(void* self, FastResult& out) {
+    C* c;
+    if constexpr (std::is_base_of_v<Object, C>)
+      c = static_cast<C*>(static_cast<Object*>(self));
+    else
+      c = static_cast<C*>(self);
+    FastWrite(out, c->*M);
+  }
   static void Set(Frame& f) {
     try {
       Receiver<C>(f)->*M = Convert<T>::From(f.Arg(0));
@@ -743,6 +751,7 @@ class Class {
     m.get = &detail::FieldThunk<M>::Get;
     if (!(flags & kReadOnly)) m.set = &detail::FieldThunk<M>::Set;
     using FieldType = typename detail::MemberPtrTraits<decltype(M)>::Type;
+    if constexpr (detail::kFastNumber<FieldType>) m.fastGet = &detail::FieldThunk<M>::FastGet;
     m.typeName = Convert<FieldType>::kName;
     m.valueClass = ValueClassOf<FieldType>::kGet;
     return MemberBuilder(m);

@@ -102,8 +102,9 @@ struct Member {
   MemberKind kind = MemberKind::Method;
   uint32_t flags = kScripted;
   const ClassInfo* owner = nullptr;
-  std::vector<Overload> overloads;  // methods, constructors
-  Thunk get = nullptr;              // fields, properties, events, indexers
+  std::vector<Overload> overloads;                         // methods, constructors
+  Thunk get = nullptr;                                     // fields, properties, events, indexers
+  void (*fastGet)(void* self, FastResult& out) = nullptr;  // a number field or property, read without Values
   Thunk set = nullptr;
   const char* typeName = "";  // for messages and documentation
   // The described class of an object, record or struct field (or of its
