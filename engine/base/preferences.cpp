@@ -94,15 +94,7 @@ void PreferenceStore::Save() {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   if (ec) throw IOError("preferences: cannot create " + file_.parent_path().string() + ": " + ec.message());
-  try {
-    WriteFileAtomic(file_, values_->object.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace));
-  } catch (const IOError&) {
-    // The atomic writer leaves its temporary file behind when the write itself fails.
-    std::filesystem::path tmp = file_;
-    tmp += ".tmp";
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
+  WriteFileAtomic(file_, values_->object.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace));
   unsaved_ = false;
 }
 
