@@ -18,6 +18,7 @@ void InstallRuntime(Engine::Application& app) {
   registry.Register<Engine::LuaEnv>();
   RegisterCoreClasses(registry);
   RegisterBootClasses(registry);
+  InstallCoreServices();
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

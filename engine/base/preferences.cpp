@@ -44,6 +44,8 @@ PreferenceStore::PreferenceStore(std::filesystem::path folder, std::string_view 
   }
 }
 
+PreferenceStore::PreferenceStore() : values_(std::make_unique<Values>()) {}
+
 PreferenceStore::~PreferenceStore() = default;
 
 bool PreferenceStore::HasKey(std::string_view key) const { return Find(values_->object, key) != nullptr; }
@@ -91,6 +93,10 @@ void PreferenceStore::DeleteAll() {
 
 void PreferenceStore::Save() {
   if (!unsaved_) return;
+  if (file_.empty()) {
+    unsaved_ = false;
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   if (ec) throw IOError("preferences: cannot create " + file_.parent_path().string() + ": " + ec.message());
