@@ -24,8 +24,8 @@ const nlohmann::ordered_json* Find(const nlohmann::ordered_json& object, std::st
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path folder, std::string_view fileName)
-    : file_(std::move(folder) / fileName), values_(std::make_unique<Values>()) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& folder, std::string_view fileName)
+    : file_(folder / fileName), values_(std::make_unique<Values>()) {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
   const std::optional<std::string> text = ReadFile(file_);

@@ -24,7 +24,7 @@ class PreferenceStore {
   // Loads `folder`/`fileName`. A missing file is an empty store; a damaged
   // one is logged as a warning and read as empty, and the next `Save`
   // replaces it.
-  explicit PreferenceStore(std::filesystem::path folder, std::string_view fileName = kDefaultFileName);
+  explicit PreferenceStore(const std::filesystem::path& folder, std::string_view fileName = kDefaultFileName);
   // A store without a file, for an application that has no data folder:
   // `Save` keeps nothing.
   PreferenceStore();

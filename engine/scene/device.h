@@ -38,14 +38,14 @@ struct Device {
   int screenWidth = 1280;
   int screenHeight = 720;
   Rect safeArea{0, 0, 1280, 720};
-  std::string dataPath;              // the project or application folder
-  std::string persistentDataPath;    // writable, survives updates
-  std::string streamingAssetsPath;   // packaged, read-only
+  std::string dataPath;             // the project or application folder
+  std::string persistentDataPath;   // writable, survives updates
+  std::string streamingAssetsPath;  // packaged, read-only
   std::string temporaryCachePath;
-  std::string applicationPackage;    // the application's zip archive on Android, else empty
+  std::string applicationPackage;  // the application's zip archive on Android, else empty
   std::string version = "1.0.0";
-  std::string uniqueIdentifier;      // empty: derived from the machine's identity
-  std::string model;                 // the hardware model, as the phone reports it
+  std::string uniqueIdentifier;  // empty: derived from the machine's identity
+  std::string model;             // the hardware model, as the phone reports it
   // The advertising id the platform answers with; none when it never answers.
   std::optional<std::string> advertisingId;
   // Desktop programs that receive a file to edit and a link to open, as
@@ -53,9 +53,7 @@ struct Device {
   std::string textEditor = "xdg-open";
   std::string linkOpener = "xdg-open";
 
-  bool IsEditor() const {
-    return platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor;
-  }
+  bool IsEditor() const { return platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor; }
 };
 
 }  // namespace Engine

@@ -100,7 +100,8 @@ void DraskAndroidHelper::Install(const std::filesystem::path& applicationArchive
     return archive->Exists(JavaArg<std::string>(args, 0, "DraskAndroidHelper.isAssetExists"));
   });
   type.Static("getAssetString", [archive](const JavaArgs& args) -> JavaValue {
-    std::optional<std::string> bytes = archive->Read(JavaArg<std::string>(args, 0, "DraskAndroidHelper.getAssetString"));
+    std::optional<std::string> bytes =
+        archive->Read(JavaArg<std::string>(args, 0, "DraskAndroidHelper.getAssetString"));
     if (!bytes) return {};
     return std::move(*bytes);
   });

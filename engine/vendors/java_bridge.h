@@ -37,8 +37,8 @@ struct JavaBytes {
 };
 
 // null, boolean, int, long, float, double, String, byte[] or an object.
-using JavaValue = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, JavaBytes,
-                               Ref<JavaObject>>;
+using JavaValue =
+    std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, JavaBytes, Ref<JavaObject>>;
 using JavaArgs = std::vector<JavaValue>;
 
 // The Java name of a value's kind, for error messages ("String", "int", ...).
@@ -159,8 +159,7 @@ const T& JavaArg(const JavaArgs& args, size_t index, std::string_view method) {
   const T* value = std::get_if<T>(&args[index]);
   if (!value) {
     throw ArgumentError(std::string(method) + ": argument " + std::to_string(index + 1) + " expects " +
-                        std::string(JavaKindName(JavaValue(T{}))) + ", got " +
-                        std::string(JavaKindName(args[index])));
+                        std::string(JavaKindName(JavaValue(T{}))) + ", got " + std::string(JavaKindName(args[index])));
   }
   return *value;
 }

@@ -79,8 +79,8 @@ void CoUtil::CoWarp::Finish() {
 }
 
 void CoUtil::Describe(Engine::Class<CoUtil, Engine::Component>& type) {
-  type.Method<&CoUtil::StartCoroutine>("StartCoroutine").Defaults(static_cast<Engine::Object*>(nullptr),
-                                                                  Engine::Delegate<void()>());
+  type.Method<&CoUtil::StartCoroutine>("StartCoroutine")
+      .Defaults(static_cast<Engine::Object*>(nullptr), Engine::Delegate<void()>());
   type.Method<&CoUtil::StopCoroutine>("StopCoroutine");
   type.Method<&CoUtil::SuspendCoroutine>("SuspendCoroutine");
   type.Method<&CoUtil::ResumeCoroutine>("ResumeCoroutine");

@@ -36,7 +36,7 @@ class CoUtil : public Engine::Component {
 
     Engine::Ref<Engine::Enumerator> It;
     Engine::Handle<Engine::Object> Owner;
-    bool ownerIsCounted = false;  // a counted owner never dies while held
+    bool ownerIsCounted = false;       // a counted owner never dies while held
     Engine::Delegate<void()> ErrorCb;  // kept and never called
     Engine::Ref<Engine::Enumerator> Co;
     bool isFinished = false;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -30,17 +31,49 @@ struct Language {
 
 // Indexed by the device's language number.
 constexpr std::array<Language, 43> kLanguages{{
-    {"Afrikaans", "afr"},   {"Arabic", "ara"},      {"Basque", "baq"},     {"Belarusian", "bel"},
-    {"Bulgarian", "bul"},   {"Catalan", "cat"},     {"Chinese", "zh"},     {"Czech", "cs"},
-    {"Danish", "dan"},      {"Dutch", "nl"},        {"English", "en"},     {"Estonian", "est"},
-    {"Faroese", "fao"},     {"Finnish", "fin"},     {"French", "fra"},     {"German", "de"},
-    {"Greek", "el"},        {"Hebrew", "heb"},      {"Hungarian", "en"},   {"Icelandic", "ice"},
-    {"Indonesian", "id"},   {"Italian", "it"},      {"Japanese", "jp"},    {"Korean", "kor"},
-    {"Latvian", "lav"},     {"Lithuanian", "lit"},  {"Norwegian", "nor"},  {"Polish", "pl"},
-    {"Portuguese", "pt"},   {"Romanian", "rom"},    {"Russian", "ru"},     {"SerboCroatian", "sec"},
-    {"Slovak", "sk"},       {"Slovenian", "slo"},   {"Spanish", "spa"},    {"Swedish", "swe"},
-    {"Thai", "th"},         {"Turkish", "tr"},      {"Ukrainian", "ukr"},  {"Vietnamese", "vie"},
-    {"ChineseSimplified", "zh"}, {"ChineseTraditional", "cht"}, {"Unknown", "en"},
+    {"Afrikaans", "afr"},
+    {"Arabic", "ara"},
+    {"Basque", "baq"},
+    {"Belarusian", "bel"},
+    {"Bulgarian", "bul"},
+    {"Catalan", "cat"},
+    {"Chinese", "zh"},
+    {"Czech", "cs"},
+    {"Danish", "dan"},
+    {"Dutch", "nl"},
+    {"English", "en"},
+    {"Estonian", "est"},
+    {"Faroese", "fao"},
+    {"Finnish", "fin"},
+    {"French", "fra"},
+    {"German", "de"},
+    {"Greek", "el"},
+    {"Hebrew", "heb"},
+    {"Hungarian", "en"},
+    {"Icelandic", "ice"},
+    {"Indonesian", "id"},
+    {"Italian", "it"},
+    {"Japanese", "jp"},
+    {"Korean", "kor"},
+    {"Latvian", "lav"},
+    {"Lithuanian", "lit"},
+    {"Norwegian", "nor"},
+    {"Polish", "pl"},
+    {"Portuguese", "pt"},
+    {"Romanian", "rom"},
+    {"Russian", "ru"},
+    {"SerboCroatian", "sec"},
+    {"Slovak", "sk"},
+    {"Slovenian", "slo"},
+    {"Spanish", "spa"},
+    {"Swedish", "swe"},
+    {"Thai", "th"},
+    {"Turkish", "tr"},
+    {"Ukrainian", "ukr"},
+    {"Vietnamese", "vie"},
+    {"ChineseSimplified", "zh"},
+    {"ChineseTraditional", "cht"},
+    {"Unknown", "en"},
 }};
 
 const Engine::Device& Current() { return Engine::Application::Current().device(); }
@@ -48,12 +81,18 @@ RuntimePlatform Platform() { return Current().platform; }
 
 const char* PlatformName(RuntimePlatform p) {
   switch (p) {
-    case RuntimePlatform::OSXEditor: return "OSXEditor";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::OSXEditor:
+      return "OSXEditor";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::WindowsEditor:
+      return "WindowsEditor";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::Android:
+      return "Android";
   }
   return "";
 }
@@ -109,9 +148,12 @@ std::string DeviceUtils::GetLanguageCode(int language) {
 std::string DeviceUtils::GetLocalSimplificationCode() {
   switch (Current().language) {
     case Engine::SystemLanguage::Chinese:
-    case Engine::SystemLanguage::ChineseSimplified: return "zh";
-    case Engine::SystemLanguage::ChineseTraditional: return "cht";
-    default: return "en";
+    case Engine::SystemLanguage::ChineseSimplified:
+      return "zh";
+    case Engine::SystemLanguage::ChineseTraditional:
+      return "cht";
+    default:
+      return "en";
   }
 }
 
@@ -150,11 +192,16 @@ bool DeviceUtils::IsEditorMode() { return Current().IsEditor(); }
 
 std::string DeviceUtils::GetPlatformStr() {
   switch (Platform()) {
-    case RuntimePlatform::WindowsPlayer: return "WINDOWS";
-    case RuntimePlatform::WindowsEditor: return "WINDOWSEDITOR";
-    case RuntimePlatform::IPhonePlayer: return "IPHONE";
-    case RuntimePlatform::Android: return "ANDROID";
-    default: return {};
+    case RuntimePlatform::WindowsPlayer:
+      return "WINDOWS";
+    case RuntimePlatform::WindowsEditor:
+      return "WINDOWSEDITOR";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPHONE";
+    case RuntimePlatform::Android:
+      return "ANDROID";
+    default:
+      return {};
   }
 }
 
@@ -188,7 +235,7 @@ int DeviceUtils::GetSystemInfoProcessorFrequency() {
     if (line.rfind("cpu MHz", 0) != 0) continue;
     const size_t colon = line.find(':');
     if (colon == std::string::npos) break;
-    return static_cast<int>(std::strtod(line.c_str() + colon + 1, nullptr) + 0.5);
+    return static_cast<int>(std::lround(std::strtod(line.c_str() + colon + 1, nullptr)));
   }
   return 0;
 }
@@ -226,9 +273,9 @@ std::optional<std::string> DeviceUtils::GetLocalIP(int Addfam) {
     for (ifaddrs* a = list; a; a = a->ifa_next) {
       if (!a->ifa_name || name != a->ifa_name || !a->ifa_addr || a->ifa_addr->sa_family != family) continue;
       char text[INET6_ADDRSTRLEN] = {};
-      const void* address = family == AF_INET
-                                ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr)
-                                : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr);
+      const void* address =
+          family == AF_INET ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr)
+                            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr);
       if (inet_ntop(family, address, text, sizeof text)) found = text;
     }
   }

@@ -39,8 +39,7 @@ class DotNetExtend {
   static std::string GetDirRelativePath(const std::string& dir, const std::string& relativeDir);
 
   // `array` followed by `param`'s items (`array` itself when there is none).
-  static std::vector<std::string> Connect(const std::vector<std::string>& array,
-                                          const std::vector<std::string>* param);
+  static std::vector<std::string> Connect(const std::vector<std::string>& array, const std::vector<std::string>* param);
   static bool HaveAttr(const pugi::xml_node& node, std::string_view attrName);
 
   template <typename T, typename Match>

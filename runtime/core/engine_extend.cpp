@@ -17,12 +17,14 @@ struct TextColours {
 TextColours& Colours() { return Engine::Statics::Get<TextColours>(); }
 
 Engine::SceneObject* Live(Engine::SceneObject* go, const char* member) {
-  if (Engine::Extension::IsNull(go)) throw Engine::MissingObjectError(std::string("EngineExtend.") + member + ": no object");
+  if (Engine::Extension::IsNull(go))
+    throw Engine::MissingObjectError(std::string("EngineExtend.") + member + ": no object");
   return go;
 }
 
 Engine::Transform* Live(Engine::Transform* t, const char* member) {
-  if (Engine::Extension::IsNull(t)) throw Engine::MissingObjectError(std::string("EngineExtend.") + member + ": no transform");
+  if (Engine::Extension::IsNull(t))
+    throw Engine::MissingObjectError(std::string("EngineExtend.") + member + ": no transform");
   return t;
 }
 
@@ -33,8 +35,8 @@ void CopyMembers(const Engine::ClassInfo* cls, Engine::Component* from, Engine::
   for (const Engine::ClassInfo* c = cls; c; c = c->base) {
     if (c == &Engine::TypeOf<Engine::Component>()) break;
     for (const Engine::Member& m : c->members) {
-      const bool copied = (m.kind == Engine::MemberKind::Field || m.kind == Engine::MemberKind::Property) &&
-                          m.get && m.set && !(m.flags & Engine::kStatic) && !(m.flags & Engine::kReadOnly);
+      const bool copied = (m.kind == Engine::MemberKind::Field || m.kind == Engine::MemberKind::Property) && m.get &&
+                          m.set && !(m.flags & Engine::kStatic) && !(m.flags & Engine::kReadOnly);
       if (!copied || Skipped(m.name)) continue;
       Engine::Frame read;
       read.object = from;
@@ -150,7 +152,8 @@ std::string EngineExtend::GetFullPath(Engine::Transform* trans) { return Engine:
 
 Engine::Ref<Engine::Enumerator> EngineExtend::InvokeRealTime(Engine::Component* behaviour,
                                                              const std::string& methodName, float time) {
-  if (Engine::Extension::IsNull(behaviour)) throw Engine::MissingObjectError("EngineExtend.InvokeRealTime: no behaviour");
+  if (Engine::Extension::IsNull(behaviour))
+    throw Engine::MissingObjectError("EngineExtend.InvokeRealTime: no behaviour");
   return behaviour->StartRoutine(SendAfterRealTime(Engine::Handle<Engine::Component>(behaviour), methodName, time));
 }
 

@@ -150,6 +150,7 @@ std::vector<std::string> FileUtils::GetDirectoryFiles(const std::string& path, s
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> files;
+    files.reserve(names.size());
     for (const auto& name : names) files.push_back((fs::path(path) / name).string());
     return files;
   });
@@ -171,16 +172,22 @@ void FileUtils::CopyAndEncryptBundle(const std::string& from, const std::string&
   std::string all;
   all.reserve(prefix.size() + data.size());
   all.append(prefix).append(data);
-  Engine::Log::Infof("CopyAndEncryptBundle name:{},nameByte:{},data:{}\xEF\xBC\x8C" "allBytes\xEF\xBC\x9A{}", name,
-                     prefix.size(), data.size(), all.size());
+  Engine::Log::Infof(
+      "CopyAndEncryptBundle name:{},nameByte:{},data:{}\xEF\xBC\x8C"
+      "allBytes\xEF\xBC\x9A{}",
+      name, prefix.size(), data.size(), all.size());
   WriteFile(to + name, all, false);
 }
 
 void FileUtils::CopyFiles(const std::string& source, const std::string& target, const std::vector<std::string>& files) {
   Guard([&] {
     for (const auto& name : files) {
-      const fs::path from = source + "/" + name;
-      if (IsFile(from)) CopyReplacing(from, target + "/" + name);
+      // Plain concatenation, as the callers' relative names expect.
+      std::string from = source;
+      from.append("/").append(name);
+      std::string to = target;
+      to.append("/").append(name);
+      if (IsFile(from)) CopyReplacing(from, to);
     }
   });
 }
@@ -194,8 +201,10 @@ void FileUtils::DirectoryCopy(const std::string& sourceDirName, const std::strin
     fs::create_directories(destDirName);
     std::vector<fs::path> files, folders;
     for (const auto& entry : fs::directory_iterator(sourceDirName)) {
-      if (entry.is_directory()) folders.push_back(entry.path());
-      else if (entry.is_regular_file()) files.push_back(entry.path());
+      if (entry.is_directory())
+        folders.push_back(entry.path());
+      else if (entry.is_regular_file())
+        files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
@@ -203,8 +212,9 @@ void FileUtils::DirectoryCopy(const std::string& sourceDirName, const std::strin
       if (ignores) {
         std::string text = file.generic_string();
         std::replace(text.begin(), text.end(), '\\', '/');
-        const bool ignored = std::any_of(ignores->begin(), ignores->end(),
-                                         [&](const std::string& ignore) { return text.find(ignore) != std::string::npos; });
+        const bool ignored = std::any_of(ignores->begin(), ignores->end(), [&](const std::string& ignore) {
+          return text.find(ignore) != std::string::npos;
+        });
         if (ignored) continue;
       }
       std::string copy = (fs::path(destDirName) / file.filename()).string();
@@ -238,8 +248,9 @@ void FileUtils::CopyDir(const std::string& source, const std::string& target, co
       if (useIgnores) {
         const std::string extension = file.extension().string();
         const std::string name = file.filename().string();
-        const bool ignored = std::any_of(ignores->begin(), ignores->end(),
-                                         [&](const std::string& ignore) { return ignore == extension || ignore == name; });
+        const bool ignored = std::any_of(ignores->begin(), ignores->end(), [&](const std::string& ignore) {
+          return ignore == extension || ignore == name;
+        });
         if (ignored) continue;
       }
       fs::path copy = targetRoot / file.lexically_relative(sourceRoot);

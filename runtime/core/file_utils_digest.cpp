@@ -150,9 +150,7 @@ int32_t FileUtils::ComputeHash(std::string_view data) {
   // sign, and C++20 defines them on negative values as arithmetic.
   uint32_t hash = 2166136261u;
   for (unsigned char b : data) hash = (hash ^ b) * 16777619u;
-  auto shiftRight = [](uint32_t v, int bits) {
-    return static_cast<uint32_t>(static_cast<int32_t>(v) >> bits);
-  };
+  auto shiftRight = [](uint32_t v, int bits) { return static_cast<uint32_t>(static_cast<int32_t>(v) >> bits); };
   hash += hash << 13;
   hash ^= shiftRight(hash, 7);
   hash += hash << 3;

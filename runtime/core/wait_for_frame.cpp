@@ -4,9 +4,7 @@
 
 namespace Fenwrit {
 
-void WaitForFrame::Describe(Engine::Class<WaitForFrame, Engine::Enumerator>& type) {
-  type.Constructor<int>();
-}
+void WaitForFrame::Describe(Engine::Class<WaitForFrame, Engine::Enumerator>& type) { type.Constructor<int>(); }
 
 bool WaitForFrame::MoveNext() {
   const auto frame = static_cast<int>(Engine::Application::Current().clock().frameCount);

@@ -7,27 +7,35 @@
 #include "engine/vendors/java_bridge.h"
 #include "tests/support/temp_folder.h"
 
-using namespace Engine::Vendors;
+using Engine::Vendors::DraskAndroidHelper;
+using Engine::Vendors::JavaBridge;
+using Engine::Vendors::JavaBytes;
+using Engine::Vendors::JavaValue;
 
 class DraskAndroidHelperTest : public ::testing::Test {
  protected:
   DraskAndroidHelperTest() {
     Engine::Statics::SetCurrent(&statics_);
-    previousSink_ = Engine::Log::SetSink([this](Engine::LogLevel, std::string_view text) { lines_.emplace_back(text); });
+    previousSink_ =
+        Engine::Log::SetSink([this](Engine::LogLevel, std::string_view text) { lines_.emplace_back(text); });
   }
+
+ public:
   ~DraskAndroidHelperTest() override {
     Engine::Log::SetSink(std::move(previousSink_));
     Engine::Statics::SetCurrent(nullptr);
   }
 
+ protected:
   // An application archive as the packer lays it out, made by the zip tool.
   std::string MakeApplication() {
     temp_.Write("app/assets/version.txt", "1.0.7");
     temp_.Write("app/assets/Bundles/Android/0a1b2c@1", binary_);
     temp_.Write("app/assets/stage", "Local");
     temp_.Write("app/classes.dex", "dex");
-    const std::string archive = temp_ / "game.apk";
-    EXPECT_EQ(Tests::RunCommand("cd " + Tests::Quote(temp_ / "app") + " && zip -qr -6 " + Tests::Quote(archive) + " ."), 0);
+    std::string archive = temp_ / "game.apk";
+    EXPECT_EQ(Tests::RunCommand("cd " + Tests::Quote(temp_ / "app") + " && zip -qr -6 " + Tests::Quote(archive) + " ."),
+              0);
     return archive;
   }
 
@@ -63,7 +71,8 @@ TEST_F(DraskAndroidHelperTest, OnlyFilesBelowTheAssetFolderExist) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(Call("getAssetString", path))) << path;
     EXPECT_TRUE(std::holds_alternative<std::monostate>(Call("getAssetBytes", path))) << path;
   }
-  EXPECT_THROW(JavaBridge::Class("DraskAndroidHelper").CallStatic("isAssetExists", {int32_t{1}}), Engine::ArgumentError);
+  EXPECT_THROW(JavaBridge::Class("DraskAndroidHelper").CallStatic("isAssetExists", {int32_t{1}}),
+               Engine::ArgumentError);
 }
 
 TEST_F(DraskAndroidHelperTest, AMissingArchiveHasNoAssetsAndIsLoggedOnce) {

@@ -6,13 +6,21 @@
 
 #include "engine/base/statics.h"
 
-using namespace Engine::Vendors;
+using Engine::Vendors::JavaArg;
+using Engine::Vendors::JavaArgs;
+using Engine::Vendors::JavaBridge;
+using Engine::Vendors::JavaClass;
+using Engine::Vendors::JavaObject;
+using Engine::Vendors::JavaValue;
 
 class JavaBridgeTest : public ::testing::Test {
  protected:
   JavaBridgeTest() { Engine::Statics::SetCurrent(&statics_); }
+
+ public:
   ~JavaBridgeTest() override { Engine::Statics::SetCurrent(nullptr); }
 
+ protected:
   // A small SDK stand-in: a ticker that reports to a listener interface, with
   // a counter object that keeps state in its fields.
   void RegisterTicker() {
@@ -43,11 +51,12 @@ class JavaBridgeTest : public ::testing::Test {
 TEST_F(JavaBridgeTest, ProxiesReceiveTheCallsOfAnSdk) {
   RegisterTicker();
   std::vector<int32_t> ticks;
-  auto listener = JavaBridge::Proxy("com.example.TickListener", [&](std::string_view method, const JavaArgs& args) -> JavaValue {
-    if (method == "onTick") ticks.push_back(std::get<int32_t>(args.at(0)));
-    if (method == "onDone") return std::get<std::string>(args.at(0)) + "!";
-    return {};
-  });
+  auto listener =
+      JavaBridge::Proxy("com.example.TickListener", [&](std::string_view method, const JavaArgs& args) -> JavaValue {
+        if (method == "onTick") ticks.push_back(std::get<int32_t>(args.at(0)));
+        if (method == "onDone") return std::get<std::string>(args.at(0)) + "!";
+        return {};
+      });
   const JavaValue result = JavaBridge::Class("com.example.Ticker").CallStatic("start", {listener, int32_t{3}});
   EXPECT_EQ(ticks, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(std::get<std::string>(result), "finished!");
@@ -78,10 +87,10 @@ TEST_F(JavaBridgeTest, BadCallsNameWhatWentWrong) {
       {"unknown static", [] { JavaBridge::Class("com.example.Ticker").CallStatic("stop"); }, "com.example.Ticker.stop"},
       {"unknown field", [] { JavaBridge::Class("com.example.Ticker").GetStatic("NAME"); }, "com.example.Ticker.NAME"},
       {"unknown method", [] { JavaBridge::New("com.example.Ticker")->Call("sub"); }, "com.example.Ticker.sub"},
-      {"wrong kind",
-       [] { JavaBridge::New("com.example.Ticker")->Call("add", {std::string("2")}); },
+      {"wrong kind", [] { JavaBridge::New("com.example.Ticker")->Call("add", {std::string("2")}); },
        "Ticker.add: argument 1 expects long, got String"},
-      {"missing argument", [] { JavaBridge::Class("com.example.Ticker").CallStatic("start"); }, "argument 1 is missing"},
+      {"missing argument", [] { JavaBridge::Class("com.example.Ticker").CallStatic("start"); },
+       "argument 1 is missing"},
       {"new interface", [] { JavaBridge::New("com.example.TickListener"); }, "cannot be instantiated"},
       {"proxy of a class", [] { JavaBridge::Proxy("com.example.Ticker", nullptr); }, "not a java interface"},
       {"class and interface", [] { JavaBridge::Register("com.example.Ticker", true); }, "both class and interface"},
@@ -97,10 +106,12 @@ TEST_F(JavaBridgeTest, BadCallsNameWhatWentWrong) {
 }
 
 TEST_F(JavaBridgeTest, TheHostActivityIsOneObjectThatStandInsExtend) {
-  JavaBridge::Register(JavaBridge::kActivityClass).StaticField("fbLogger").Static("CreateFBLogger", [](const JavaArgs&) -> JavaValue {
-    JavaBridge::Class(JavaBridge::kActivityClass).SetStatic("fbLogger", JavaBridge::New("com.example.Logger"));
-    return {};
-  });
+  JavaBridge::Register(JavaBridge::kActivityClass)
+      .StaticField("fbLogger")
+      .Static("CreateFBLogger", [](const JavaArgs&) -> JavaValue {
+        JavaBridge::Class(JavaBridge::kActivityClass).SetStatic("fbLogger", JavaBridge::New("com.example.Logger"));
+        return {};
+      });
   JavaBridge::Register("com.example.Logger");
   auto activity = JavaBridge::Activity();
   EXPECT_EQ(activity.Get(), JavaBridge::Activity().Get());
@@ -122,6 +133,7 @@ TEST_F(JavaBridgeTest, ProxiesMayBeCalledFromSdkThreads) {
     return {};
   });
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 250; ++i) proxy->Call("onEvent", {i});

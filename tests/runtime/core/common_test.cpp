@@ -21,9 +21,9 @@ TEST(Timestamp, RoundsToTheNearestSecondAndHalvesToEven) {
     int64_t ms;
     int64_t seconds;
   } cases[] = {
-      {0, 0},       {499, 0},     {500, 0},      {501, 1},       {1500, 2},     {2500, 2},
-      {2501, 3},    {3500, 4},    {-500, 0},     {-1500, -2},    {-1499, -1},
-      {1767000000500, 1767000000},  // a present-day half goes to the even second
+      {0, 0},    {499, 0},    {500, 0},    {501, 1},
+      {1500, 2}, {2500, 2},   {2501, 3},   {3500, 4},
+      {-500, 0}, {-1500, -2}, {-1499, -1}, {1767000000500, 1767000000},  // a present-day half goes to the even second
   };
   for (const auto& c : cases)
     EXPECT_EQ(Common::TimestampAt(std::chrono::system_clock::time_point(milliseconds(c.ms))), c.seconds) << c.ms;
@@ -102,7 +102,7 @@ TEST(DotNetExtendCollections, ConnectFindDequeueAndAttributes) {
   EXPECT_TRUE(DotNetExtend::FindAll<int>(nullptr, even).empty());
 
   std::queue<std::string> queue;
-  queue.push("first");
+  queue.emplace("first");
   std::string item = "stale";
   EXPECT_TRUE(DotNetExtend::TryDequeue(queue, item));
   EXPECT_EQ(item, "first");

@@ -21,8 +21,8 @@ class DeviceUtilsTest : public Tests::CoreScriptTest {
 };
 
 TEST_F(DeviceUtilsTest, LanguageCodesOfTheStringTables) {
-  const std::pair<int, const char*> codes[] = {{18, "en"}, {41, "cht"}, {43, "en"},  {-1, "en"}, {0, "afr"},
-                                               {6, "zh"},  {40, "zh"},  {22, "jp"},  {23, "kor"}, {29, "rom"},
+  const std::pair<int, const char*> codes[] = {{18, "en"},  {41, "cht"}, {43, "en"}, {-1, "en"},  {0, "afr"},
+                                               {6, "zh"},   {40, "zh"},  {22, "jp"}, {23, "kor"}, {29, "rom"},
                                                {31, "sec"}, {39, "vie"}, {42, "en"}, {1000, "en"}};
   for (const auto& [language, code] : codes)
     EXPECT_EQ(DeviceText("return D.GetLanguageCode(" + std::to_string(language) + ")"), code) << language;
@@ -159,7 +159,7 @@ class AndroidAssetPluginTest : public Tests::CoreScriptTest {
     project_.Write("apk/assets/version.txt", "1.0.7");
     project_.Write("apk/assets/Bundles/Android/0a1b@1", std::string("\x00\x01\xfe\xff", 4));
     project_.Write("apk/classes.dex", "dex");
-    const std::string archive = project_ / "game.apk";
+    std::string archive = project_ / "game.apk";
     EXPECT_EQ(Tests::RunCommand("cd " + Tests::Quote(project_ / "apk") + " && zip -qr " + Tests::Quote(archive) + " ."),
               0);
     return archive;

@@ -42,9 +42,9 @@ TEST_F(EngineExtendTest, ComponentsInDirectChildrenDropTheFirstFound) {
             "left,right,off");
   // Without a component of its own the object loses its first child's.
   EXPECT_EQ(RunText("return labels(tree(false):GetComponentsInDirectChildren(Host.Tests.Beacon))"), "right");
-  EXPECT_NE(RunError("Host.Engine.SceneObject('Bare'):GetComponentsInDirectChildren(Host.Tests.Beacon)")
-                .find("out of range"),
-            std::string::npos);
+  EXPECT_NE(
+      RunError("Host.Engine.SceneObject('Bare'):GetComponentsInDirectChildren(Host.Tests.Beacon)").find("out of range"),
+      std::string::npos);
 }
 
 TEST_F(EngineExtendTest, SafeAddFindsAndSafeCopyCopiesTheActualClass) {

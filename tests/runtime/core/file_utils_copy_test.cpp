@@ -105,9 +105,9 @@ TEST(IgnoreFile, RejectsToolFilesAndHiddenOnes) {
     bool ignored;
   };
   const Case cases[] = {
-      {"Assets/a.png", false},        {".git/config", true},          {"Assets/a.png.meta", true},
-      {"Assets/x.meta/a.png", true},  {"proj/.idea/ws.xml", true},    {"proj/game.iml", true},
-      {"tools/build.rb", true},       {"proj/.vscode/s.json", true},  {"Assets/.DS_Store", true},
+      {"Assets/a.png", false},       {".git/config", true},         {"Assets/a.png.meta", true},
+      {"Assets/x.meta/a.png", true}, {"proj/.idea/ws.xml", true},   {"proj/game.iml", true},
+      {"tools/build.rb", true},      {"proj/.vscode/s.json", true}, {"Assets/.DS_Store", true},
       {"Assets/readme.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(FileUtils::IsIgnoreFile(c.path), c.ignored) << c.path;

@@ -82,14 +82,16 @@ TEST_F(PackagePrefixTest, OffsetIsTheBareNameAndItsTailInBytes) {
     int offset;
   };
   const Case cases[] = {
-      {"abcdef", 10},                         // abcdef + cdef
-      {"Bundles/Android/abcdef.pack", 10},  // folders and the last extension dropped
-      {"Bundles\\Android\\abcdef.x.y", 14},    // only the last extension: abcdef.x + def.x
-      {"ab", 4},                              // L/3 = 0: doubled whole
+      {"abcdef", 10},                        // abcdef + cdef
+      {"Bundles/Android/abcdef.pack", 10},   // folders and the last extension dropped
+      {"Bundles\\Android\\abcdef.x.y", 14},  // only the last extension: abcdef.x + def.x
+      {"ab", 4},                             // L/3 = 0: doubled whole
       {"a", 2},
       {"", 0},
       {"\xE4\xB8\xAD\xE6\x96\x87\xE5\x90\x8D\xE5\xAD\x97", 21},  // four 3-byte letters, tail of three
-      {"\xF0\x9F\x98\x80" "a", 9},  // a surrogate pair split: replacement char (3) + "a"
+      {"\xF0\x9F\x98\x80"
+       "a",
+       9},  // a surrogate pair split: replacement char (3) + "a"
   };
   for (const auto& c : cases) EXPECT_EQ(FileUtils::FileOffset(c.name), c.offset) << c.name;
   EXPECT_TRUE(Logged("info: FileOffset name:abcdef,nameByte:10"));
@@ -119,5 +121,8 @@ TEST_F(PackagePrefixTest, WriterPutsThePrefixBeforeThePackage) {
   EXPECT_EQ(written.substr(static_cast<size_t>(FileUtils::FileOffset("abcdef"))), "PKDATA");
   EXPECT_EQ(Tests::TempFolder::Read(out + "empty"), "emptympty");
   EXPECT_FALSE(std::filesystem::exists(out + "missing"));
-  EXPECT_TRUE(Logged("CopyAndEncryptBundle name:abcdef,nameByte:10,data:6\xEF\xBC\x8C" "allBytes\xEF\xBC\x9A" "16"));
+  EXPECT_TRUE(
+      Logged("CopyAndEncryptBundle name:abcdef,nameByte:10,data:6\xEF\xBC\x8C"
+             "allBytes\xEF\xBC\x9A"
+             "16"));
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
 #include "tests/support/full_disk.h"
@@ -22,11 +21,14 @@ class FileServicesTest : public ::testing::Test {
       lines_.push_back(std::string(Engine::Log::LevelName(level)) + ": " + std::string(text));
     });
   }
+
+ public:
   ~FileServicesTest() override {
     Engine::Log::SetSink(std::move(previousSink_));
     Engine::Statics::SetCurrent(nullptr);
   }
 
+ protected:
   bool Logged(std::string_view needle) const {
     for (const auto& line : lines_) {
       if (line.find(needle) != std::string::npos) return true;
@@ -41,4 +43,3 @@ class FileServicesTest : public ::testing::Test {
   Engine::Statics statics_;
   Engine::Log::Sink previousSink_;
 };
-

@@ -12,7 +12,8 @@ namespace {
 
 std::string SampleText(size_t lines) {
   std::string text;
-  for (size_t i = 0; i < lines; ++i) text += "Bundles/Android/pack" + std::to_string(i * 7919 % 1000) + "=d41d8cd9=" + std::to_string(i) + "\n";
+  for (size_t i = 0; i < lines; ++i)
+    text += "Bundles/Android/pack" + std::to_string(i * 7919 % 1000) + "=d41d8cd9=" + std::to_string(i) + "\n";
   return text;
 }
 

@@ -51,7 +51,8 @@ TEST_F(FileUtilsScriptTest, WholeFilesFoldersAndTheOptionalArguments) {
   EXPECT_EQ(RunInt("return #F.GetDirectoryFiles(root .. 'raw', '*.bin')"), 1);
 
   // Ignore lists may be left nil.
-  Run("F.DirectoryCopy(root .. 'raw', root .. 'copy1', nil, false) F.CopyDir(root .. 'raw', root .. 'copy2', {'.meta'}, true)");
+  Run("F.DirectoryCopy(root .. 'raw', root .. 'copy1', nil, false) F.CopyDir(root .. 'raw', root .. 'copy2', "
+      "{'.meta'}, true)");
   EXPECT_TRUE(fs::exists(project_ / "copy1/b.meta"));
   EXPECT_EQ(Tests::TempFolder::Read(project_ / "copy1/a.bin"), std::string("A\0", 2));
   EXPECT_TRUE(fs::exists(project_ / ("copy2/a.bin." + RunText("return F.md5('A\\0')"))));
@@ -81,8 +82,7 @@ TEST_F(FileUtilsScriptTest, UnZipFileTakesArchiveBytesOrAPath) {
   log_.Expect(R"(\[UnZipFile\]: )");
   EXPECT_FALSE(RunBool("return F.UnZipFile(root .. 'absent.zip', root .. 'none', '')"));
   EXPECT_FALSE(RunBool("return F.UnZipFile('', root .. 'none', '')"));
-  EXPECT_NE(RunError("F.UnZipFile('PK\\3\\4 but nothing after', root .. 'none', '')").find("zip: "),
-            std::string::npos);
+  EXPECT_NE(RunError("F.UnZipFile('PK\\3\\4 but nothing after', root .. 'none', '')").find("zip: "), std::string::npos);
 }
 
 TEST_F(FileUtilsScriptTest, ThePackagePrefixFollowsTheSettingsAsset) {

@@ -71,8 +71,7 @@ TEST_F(ZipTest, FolderArchivesAreDeflatedAndNamedRelativeToTheFolder) {
   const std::string archive = temp_ / "project/develop.zip";  // inside the folder it packs
   FileUtils::ZipFolder(temp_ / "project", archive);
   EXPECT_EQ(RunCommand("unzip -tq " + Quote(archive) + " > /dev/null"), 0);
-  EXPECT_EQ(Listing(archive),
-            ".hidden\nLuac/Bootstrap.lua\nLuac/game/deep/view.lua\nversion.txt\nversion.txt.meta\n");
+  EXPECT_EQ(Listing(archive), ".hidden\nLuac/Bootstrap.lua\nLuac/game/deep/view.lua\nversion.txt\nversion.txt.meta\n");
   std::string verbose;
   RunCommand("unzip -v " + Quote(archive) + " | grep view.lua", &verbose);
   EXPECT_NE(verbose.find("Defl:N"), std::string::npos) << verbose;
@@ -109,8 +108,11 @@ TEST_F(ZipTest, EntriesThatClimbOutAreRefused) {
   struct Case {
     const char* entry;
   };
-  const Case cases[] = {{"../escaped.txt"}, {"a/../../escaped.txt"}, {"/tmp/quillmere-absolute.txt"},
-                        {"link/escaped.txt"}, {"link/../../escaped.txt"}};
+  const Case cases[] = {{"../escaped.txt"},
+                        {"a/../../escaped.txt"},
+                        {"/tmp/quillmere-absolute.txt"},
+                        {"link/escaped.txt"},
+                        {"link/../../escaped.txt"}};
   for (const auto& c : cases) {
     const std::string archive = temp_ / "evil.zip";
     CraftArchive(archive, {{"first.txt", "fine"}, {c.entry, "evil"}, {"last.txt", "never"}});
@@ -121,7 +123,7 @@ TEST_F(ZipTest, EntriesThatClimbOutAreRefused) {
     EXPECT_TRUE(fs::is_empty(outside)) << c.entry;
     EXPECT_FALSE(fs::exists("/tmp/quillmere-absolute.txt"));
     EXPECT_TRUE(fs::exists(temp_ / "out/first.txt"));  // what came before stays
-    EXPECT_FALSE(fs::exists(temp_ / "out/last.txt"));   // extraction stopped
+    EXPECT_FALSE(fs::exists(temp_ / "out/last.txt"));  // extraction stopped
   }
   // A link that stays inside the output folder is followed.
   fs::create_directories(temp_.Path() / "out/real");
