@@ -41,16 +41,18 @@ class Ref {
   Ref(const Ref<U>& o) : Ref(o.Get()) {}  // NOLINT(google-explicit-constructor)
   template <typename U>
   Ref(Ref<U>&& o) noexcept : p_(o.Detach()) {}  // NOLINT(google-explicit-constructor)
+  // The static analyser follows neither the shared count nor a coroutine's
+  // frame, so it reports releases and reads of live objects as freed memory.
   ~Ref() {
-    if (p_) p_->ReleaseRef();
+    if (p_) p_->ReleaseRef();  // NOLINT(clang-analyzer-core.uninitialized.Branch,clang-analyzer-cplusplus.NewDelete)
   }
   Ref& operator=(Ref o) noexcept {
     std::swap(p_, o.p_);
     return *this;
   }
 
-  T* Get() const { return p_; }
-  T* operator->() const { return p_; }
+  T* Get() const { return p_; }         // NOLINT(clang-analyzer-cplusplus.NewDelete)
+  T* operator->() const { return p_; }  // NOLINT(clang-analyzer-cplusplus.NewDelete)
   T& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
   T* Detach() { return std::exchange(p_, nullptr); }

@@ -26,8 +26,9 @@ class Class;
 class Object : public RefCounted {
  public:
   Object() = default;
-  Object(const Object&) : RefCounted() {}
-  Object& operator=(const Object&) { return *this; }
+  // A copy is a new object: it starts without references, slot or proxy.
+  Object(const Object&) : RefCounted() {}             // NOLINT(bugprone-copy-constructor-init)
+  Object& operator=(const Object&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   ~Object() override;
 
   static void Describe(Class<Object>& type);

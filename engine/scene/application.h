@@ -130,7 +130,7 @@ class Application {
   void StepList(int step);
   void JoinStep(Component* c, int step);
   void LeaveStep(Component* c, int step);
-  void QueueStart(Component* c) { startQueue_.push_back(Handle<Component>(c)); }
+  void QueueStart(Component* c) { startQueue_.emplace_back(c); }
   void RunStarts();
   void RunRoutines(bool endOfFrame, bool fixed);
   void Resume(RoutineRecord& r);

@@ -52,7 +52,7 @@ void CopyMembers(const Engine::ClassInfo* cls, Engine::Component* from, Engine::
 }
 
 Engine::Routine SendAfterRealTime(Engine::Handle<Engine::Component> behaviour, std::string methodName, float time) {
-  co_yield Engine::WaitForSecondsRealtime(time);
+  co_yield Engine::Wait{Engine::Wait::Kind::RealSeconds, time, {}, {}};
   if (Engine::Component* c = behaviour.Get()) c->sceneObject()->SendMessage(methodName);
 }
 
