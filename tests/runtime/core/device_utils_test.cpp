@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -117,19 +116,27 @@ std::set<std::string> ListedAddresses(const std::string& family) {
   std::string addresses;
   if (Tests::RunCommand("ip -o link show up", &links) != 0) return {};
   if (Tests::RunCommand("ip -o -" + family + " addr show", &addresses) != 0) return {};
+  // "4: eth0: <BROADCAST,...> ... link/ether 02:..." and "4: eth0    inet 192.0.2.2/24 ...".
   std::set<std::string> ethernet;
   std::istringstream linkLines(links);
-  const std::regex linkLine(R"(^\d+: ([^:@]+)[@:].*link/ether)");
   for (std::string line; std::getline(linkLines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, linkLine)) ethernet.insert(m[1]);
+    std::istringstream words(line);
+    std::string index;
+    std::string name;
+    words >> index >> name;
+    name = name.substr(0, name.find_first_of(":@"));
+    if (line.find("link/ether") != std::string::npos) ethernet.insert(name);
   }
   std::set<std::string> out;
   std::istringstream addressLines(addresses);
-  const std::regex addressLine(R"(^\d+: (\S+)\s+inet6? ([0-9a-f.:]+)/)");
   for (std::string line; std::getline(addressLines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, addressLine) && ethernet.count(m[1])) out.insert(m[2]);
+    std::istringstream words(line);
+    std::string index;
+    std::string name;
+    std::string kind;
+    std::string address;
+    words >> index >> name >> kind >> address;
+    if (ethernet.count(name)) out.insert(address.substr(0, address.find('/')));
   }
   return out;
 }
