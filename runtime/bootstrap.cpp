@@ -10,15 +10,17 @@
 
 namespace Drask {
 
-void Bootstrap::BootstrapMethod() { Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst()); }
+void Bootstrap::BootstrapMethod() {
+  Main::UpdateModule() = Engine::Ref<HotUpdateModule>(Singleton<HotUpdateModule>::Inst());
+}
 
 void InstallRuntime(Engine::Application& app) {
   Engine::Registry& registry = Engine::Registry::Current();
   Engine::RegisterSceneClasses(registry);
   registry.Register<Engine::LuaEnv>();
   RegisterCoreClasses(registry);
-  RegisterBootClasses(registry);
   InstallCoreServices();
+  RegisterBootClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 
