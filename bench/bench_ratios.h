@@ -25,6 +25,9 @@ struct Ratio {
   const char* measured;
   const char* reference;
   double goal;  // at most
+  // Work items in one iteration of each, for ratios of the cost per item.
+  double measuredItems = 1;
+  double referenceItems = 1;
 };
 
 // Returns 0 when every ratio meets its goal, else 1.
@@ -37,7 +40,7 @@ inline int RunAndCompare(int argc, char** argv, const std::vector<Ratio>& ratios
     auto a = reporter.times.find(r.measured);
     auto b = reporter.times.find(r.reference);
     if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
-    const double ratio = a->second / b->second;
+    const double ratio = (a->second / r.measuredItems) / (b->second / r.referenceItems);
     const bool met = ratio <= r.goal;
     if (!met) status = 1;
     std::printf("ratio %-28s %.3f   goal <= %.2f   %s\n", r.what, ratio, r.goal, met ? "met" : "MISSED");

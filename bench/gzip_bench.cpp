@@ -14,7 +14,8 @@ const std::string& Text() {
     uint32_t x = 1;
     while (t.size() < (size_t{24} << 20)) {
       x = x * 1664525u + 1013904223u;
-      t += "Bundles/Android/" + std::to_string(x % 5000) + "@1=" + std::to_string(x) + "=" + std::to_string(x >> 12) + "\n";
+      t += "Bundles/Android/" + std::to_string(x % 5000) + "@1=" + std::to_string(x) + "=" + std::to_string(x >> 12) +
+           "\n";
     }
     return t;
   }();
@@ -79,8 +80,8 @@ BENCHMARK(ZlibGunzip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTim
 
 int main(int argc, char** argv) {
   Packed();
-  return Bench::RunAndCompare(argc, argv,
-                              {{"gzip / zlib level 6", "Gzip/iterations:5/real_time", "ZlibGzip/iterations:5/real_time", 1.2},
-                               {"gunzip / zlib", "Gunzip/iterations:10/real_time", "ZlibGunzip/iterations:10/real_time",
-                                1.2}});
+  return Bench::RunAndCompare(
+      argc, argv,
+      {{"gzip / zlib level 6", "Gzip/iterations:5/real_time", "ZlibGzip/iterations:5/real_time", 1.2},
+       {"gunzip / zlib", "Gunzip/iterations:10/real_time", "ZlibGunzip/iterations:10/real_time", 1.2}});
 }

@@ -11,6 +11,9 @@ target_compile_options(qm_options INTERFACE
   $<$<BOOL:${QM_WERROR}>:-Werror>)
 
 if(QM_SANITIZE STREQUAL "address")
+  # The sanitizers' instrumentation makes g++ see uninitialised reads inside the
+  # standard library that are not there; the release build keeps the warning.
+  target_compile_options(qm_options INTERFACE -Wno-maybe-uninitialized)
   target_compile_options(qm_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qm_options INTERFACE -fsanitize=address,undefined)
 elseif(QM_SANITIZE STREQUAL "thread")

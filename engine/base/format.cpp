@@ -38,18 +38,23 @@ Digits ShortestDigits(F value) {
   return d;
 }
 
-// Exact decimal digits of value rounded half away from zero to `decimals`
-// places after the point.
-std::string FixedDigits(double value, int decimals, bool& negative) {
+// The value's shortest round-trip digits (as a float's when it is one),
+// rounded half away from zero to `decimals` places: 1.005 reads as 1.01.
+std::string FixedDigits(double value, int decimals, bool& negative, bool isFloat = false) {
   negative = std::signbit(value) && value != 0;
-  double a = std::fabs(value);
-  char buf[512];
-  const int extra = 30;
-  auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals + extra);
-  std::string s(buf, static_cast<size_t>(res.ptr - buf));
-  const size_t dot = s.find('.');
-  std::string intPart = s.substr(0, dot);
-  std::string frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+  const Digits d = isFloat ? ShortestDigits(static_cast<float>(std::fabs(value))) : ShortestDigits(std::fabs(value));
+  std::string intPart, frac;
+  const int len = static_cast<int>(d.digits.size());
+  if (d.point <= 0) {
+    intPart = "0";
+    frac = std::string(static_cast<size_t>(-d.point), '0') + d.digits;
+  } else if (d.point >= len) {
+    intPart = d.digits + std::string(static_cast<size_t>(d.point - len), '0');
+  } else {
+    intPart = d.digits.substr(0, static_cast<size_t>(d.point));
+    frac = d.digits.substr(static_cast<size_t>(d.point));
+  }
+  if (frac.size() < static_cast<size_t>(decimals)) frac.append(static_cast<size_t>(decimals) - frac.size(), '0');
   std::string keep = intPart + frac.substr(0, static_cast<size_t>(decimals));
   const bool roundUp = frac.size() > static_cast<size_t>(decimals) && frac[static_cast<size_t>(decimals)] >= '5';
   if (roundUp) {
@@ -167,7 +172,7 @@ std::string CustomNumber(const FormatArg::Storage& v, std::string_view spec) {
     }
   }
   bool negative = false;
-  std::string text = FixedDigits(value, maxFrac, negative);
+  std::string text = FixedDigits(value, maxFrac, negative, std::holds_alternative<float>(v));
   std::string intDigits = text.substr(0, text.find('.'));
   std::string frac = text.find('.') == std::string::npos ? std::string() : text.substr(text.find('.') + 1);
   while (static_cast<int>(frac.size()) > minFrac && !frac.empty() && frac.back() == '0') frac.pop_back();
@@ -193,8 +198,9 @@ std::string StandardNumber(const FormatArg::Storage& v, char kind, int precision
       if (k == 'P') value *= 100;
       const int decimals = precision < 0 ? 2 : precision;
       bool negative = false;
-      std::string text =
-          IsInteger(v) && k != 'P' && decimals == 0 ? PlainText(v) : FixedDigits(value, decimals, negative);
+      std::string text = IsInteger(v) && k != 'P' && decimals == 0
+                             ? PlainText(v)
+                             : FixedDigits(value, decimals, negative, std::holds_alternative<float>(v));
       if (IsInteger(v) && k != 'P' && decimals == 0) {
         negative = !text.empty() && text[0] == '-';
         if (negative) text.erase(0, 1);

@@ -13,8 +13,9 @@ namespace Engine {
 class RefCounted {
  public:
   RefCounted() = default;
+  // Counts belong to the object, never to its value: a copy starts at zero.
   RefCounted(const RefCounted&) : count_(0) {}
-  RefCounted& operator=(const RefCounted&) { return *this; }
+  RefCounted& operator=(const RefCounted&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   virtual ~RefCounted() = default;
 
   void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
@@ -41,16 +42,16 @@ class Ref {
   Ref(const Ref<U>& o) : Ref(o.Get()) {}  // NOLINT(google-explicit-constructor)
   template <typename U>
   Ref(Ref<U>&& o) noexcept : p_(o.Detach()) {}  // NOLINT(google-explicit-constructor)
-  // The static analyser follows neither the shared count nor a coroutine's
-  // frame, so it reports releases and reads of live objects as freed memory.
   ~Ref() {
-    if (p_) p_->ReleaseRef();  // NOLINT(clang-analyzer-core.uninitialized.Branch,clang-analyzer-cplusplus.NewDelete)
+    if (p_) p_->ReleaseRef();  // NOLINT(clang-analyzer-cplusplus.NewDelete,clang-analyzer-core.uninitialized.Branch)
   }
   Ref& operator=(Ref o) noexcept {
     std::swap(p_, o.p_);
     return *this;
   }
 
+  // The analyzer cannot follow intrusive counts and reports uses after a
+  // release that never freed the object.
   T* Get() const { return p_; }         // NOLINT(clang-analyzer-cplusplus.NewDelete)
   T* operator->() const { return p_; }  // NOLINT(clang-analyzer-cplusplus.NewDelete)
   T& operator*() const { return *p_; }

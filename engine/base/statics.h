@@ -22,8 +22,10 @@ class Statics {
   static void SetCurrent(Statics* statics) { current_ = statics; }
 
   // The slot of type T in the current store, default-constructed on first use.
+  // A missing store is a programming error: nothing runs outside an Application.
   template <typename T>
   static T& Get() {
+    if (!current_) MissingStore();
     return current_->Slot<T>();
   }
 
@@ -54,6 +56,7 @@ class Statics {
   };
 
   static size_t NextId();
+  [[noreturn]] static void MissingStore();
   template <typename T>
   static size_t IdOf() {
     static const size_t id = NextId();

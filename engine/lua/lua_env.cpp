@@ -18,9 +18,9 @@ namespace {
 
 constexpr uint32_t kProxyMagic = 0x51504F58;  // marks userdata made by this binding
 constexpr int kMaxArgs = 24;
-const char kClassKey = 0;       // light-userdata key of a class table's ClassInfo
-const char kWeakCacheKey = 0;   // registry: proxies of counted objects, weak values
-const char kEnvKey = 0;         // registry: the Impl
+const char kClassKey = 0;      // light-userdata key of a class table's ClassInfo
+const char kWeakCacheKey = 0;  // registry: proxies of counted objects, weak values
+const char kEnvKey = 0;        // registry: the Impl
 
 struct Proxy {
   uint32_t magic;
@@ -128,21 +128,23 @@ class LuaTable final : public ScriptTable {
   const void* Environment() const override { return env_.Get(); }
   void Push(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref_); }
 
-  Value Get(std::string_view key) const override {
-    if (!env_->alive) return {};
+  Value Get(std::string_view key) const override { return GetAt(Value::FromBorrowedString(key)); }
+  void Set(std::string_view key, const Value& value) override { SetAt(Value::FromBorrowedString(key), value); }
+  Value GetAt(const Value& key) const override {
+    if (!env_->alive || key.IsNil()) return {};
     lua_State* L = env_->L;
     Push(L);
-    PushKey(L, key);
+    PushValue(L, key);
     lua_gettable(L, -2);
     Value v = OwnedValue(L, -1);
     lua_pop(L, 2);
     return v;
   }
-  void Set(std::string_view key, const Value& value) override {
-    if (!env_->alive) return;
+  void SetAt(const Value& key, const Value& value) override {
+    if (!env_->alive || key.IsNil()) return;
     lua_State* L = env_->L;
     Push(L);
-    PushKey(L, key);
+    PushValue(L, key);
     PushValue(L, value);
     lua_settable(L, -3);
     lua_pop(L, 1);
@@ -177,13 +179,6 @@ class LuaTable final : public ScriptTable {
   }
 
  private:
-  static void PushKey(lua_State* L, std::string_view key) {
-    // Integer-looking keys address the sequence part.
-    if (!key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos && key.size() < 18)
-      lua_pushinteger(L, std::stoll(std::string(key)));
-    else
-      lua_pushlstring(L, key.data(), key.size());
-  }
   Ref<LuaEnv::Impl> env_;
   int ref_ = LUA_NOREF;
   const void* identity_ = nullptr;
@@ -255,10 +250,25 @@ int Traceback(lua_State* L) {
   return 1;
 }
 
+static int ToStringProtected(lua_State* L) {
+  luaL_tolstring(L, 1, nullptr);
+  return 1;
+}
+
 std::string ErrorText(lua_State* L, int idx) {
   size_t n = 0;
   const char* s = lua_tolstring(L, idx, &n);
   if (s) return std::string(s, n);
+  // Its __tostring may fail too: ask under protection.
+  idx = lua_absindex(L, idx);
+  lua_pushcfunction(L, &ToStringProtected);
+  lua_pushvalue(L, idx);
+  if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_isstring(L, -1)) {
+    std::string text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
+  }
+  lua_pop(L, 1);
   return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
 }
 
@@ -448,7 +458,7 @@ void PushValue(lua_State* L, const Value& v) {
       lua_createtable(L, static_cast<int>(items.size()), 0);
       for (size_t i = 0; i < items.size(); ++i) {
         PushValue(L, items[i]);
-        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
       }
       return;
     }
@@ -464,7 +474,7 @@ namespace {
 // Arguments live in a stack buffer; only `argc` of them are constructed.
 class ArgBuffer {
  public:
-  explicit ArgBuffer(int n) : n_(n) {}
+  ArgBuffer() = default;
   ~ArgBuffer() {
     for (int i = 0; i < built_; ++i) std::launder(reinterpret_cast<Value*>(buf_) + i)->~Value();
   }
@@ -479,7 +489,6 @@ class ArgBuffer {
 
  private:
   alignas(Value) unsigned char buf_[kMaxArgs * sizeof(Value)];
-  int n_;
   int built_ = 0;
 };
 
@@ -491,13 +500,13 @@ bool Receiver(lua_State* L, int idx, const Member* m, Frame& f, std::string& err
   Proxy* p = ToProxy(L, idx);
   const ClassInfo* want = m->owner;
   if (!p) {
-    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) +
-            ", got " + luaL_typename(L, idx) + " (call it with ':')";
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) + ", got " +
+            luaL_typename(L, idx) + " (call it with ':')";
     return false;
   }
   if (!p->cls->DerivesFrom(want)) {
-    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) +
-            ", got " + p->cls->fullName;
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": argument 1 (self): expected " + ClassNameOf(m) + ", got " +
+            p->cls->fullName;
     return false;
   }
   if (p->isStruct) {
@@ -532,8 +541,52 @@ bool RunThunk(const Member* m, Thunk thunk, Frame& f, std::string& error) {
 
 int PushResults(lua_State* L, Frame& f) {
   luaL_checkstack(L, f.resultCount, "too many results");
-  for (int i = 0; i < f.resultCount; ++i) PushValue(L, f.results[i]);
+  for (int i = 0; i < f.resultCount; ++i) PushValue(L, f.Result(i));
   return f.resultCount;
+}
+
+// Numbers only, exactly as many as the one overload takes: no Values at all.
+// Returns -1 when the call does not qualify, else the number of results.
+int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf, std::string& error) {
+  if (m->overloads.size() != 1) return -1;
+  const Overload& o = m->overloads.front();
+  if (!o.fast) return -1;
+  const int argc = lua_gettop(L) - first + 1;
+  if (argc != static_cast<int>(o.params.size()) || argc > 8) return -1;
+  FastArg args[8];
+  for (int i = 0; i < argc; ++i) {
+    const int idx = first + i;
+    if (lua_type(L, idx) != LUA_TNUMBER) return -1;
+    int isInt = 0;
+    const lua_Integer n = lua_tointegerx(L, idx, &isInt);
+    if (isInt) {
+      args[i] = FastArg{0, n, true};
+    } else {
+      const double d = lua_tonumber(L, idx);
+      if (!(d > -9.2e18 && d < 9.2e18)) return -1;  // the slow path reports it
+      args[i] = FastArg{d, 0, false};
+    }
+  }
+  FastResult out;
+  try {
+    o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
+  } catch (const std::exception& e) {
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
+    return -2;
+  }
+  switch (out.kind) {
+    case FastResult::Number:
+      lua_pushnumber(L, out.d);
+      return 1;
+    case FastResult::Integer:
+      lua_pushinteger(L, out.i);
+      return 1;
+    case FastResult::Boolean:
+      lua_pushboolean(L, out.i != 0);
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 // Upvalue 1: the Member. Instance members take the receiver as argument 1.
@@ -541,12 +594,20 @@ int CallMember(lua_State* L) {
   const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
   std::string error;
   int pushed = 0;
+  if (m->IsStatic() && m->kind != MemberKind::Constructor) {
+    const int n = TryFastCall(L, m, 1, nullptr, nullptr, error);
+    if (n >= 0) return n;
+    if (n == -2) goto fail;
+  }
   {
     Frame f;
     int first = 1;
     if (!m->IsStatic() && m->kind != MemberKind::Constructor) {
       if (!Receiver(L, 1, m, f, error)) goto fail;
       first = 2;
+      const int n = TryFastCall(L, m, 2, f.object, f.structSelf, error);
+      if (n >= 0) return n;
+      if (n == -2) goto fail;
     }
     {
       const int argc = lua_gettop(L) - first + 1;
@@ -554,7 +615,7 @@ int CallMember(lua_State* L) {
         error = std::string(ClassNameOf(m)) + "." + m->name + ": too many arguments";
         goto fail;
       }
-      ArgBuffer args(argc);
+      ArgBuffer args;
       for (int i = 0; i < argc; ++i) args.Add(BorrowedValue(L, first + i));
       const Overload* o = ChooseOverload(*m, std::span<const Value>(args.Data(), static_cast<size_t>(args.Size())));
       if (!o) {
@@ -585,7 +646,7 @@ int IndexInstance(lua_State* L) {
       Frame f;
       if (Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
         if (f.resultCount == 0) return 0;
-        PushValue(L, f.results[0]);
+        PushValue(L, f.Result(0));
         return 1;
       }
     }
@@ -604,7 +665,7 @@ int IndexInstance(lua_State* L) {
         f.argc = 1;
         f.overload = &m->overloads[0];
         if (RunThunk(m, m->overloads[0].call, f, error)) {
-          PushValue(L, f.resultCount ? f.results[0] : Value());
+          PushValue(L, f.resultCount ? f.Result(0) : Value());
           return 1;
         }
       }
@@ -670,8 +731,8 @@ int EqProxy(lua_State* L) {
     return 1;
   }
   if (a->isStruct || b->isStruct) {
-    lua_pushboolean(L, a->isStruct && b->isStruct && a->cls == b->cls &&
-                           std::memcmp(a->bytes, b->bytes, a->cls->structSize) == 0);
+    lua_pushboolean(
+        L, a->isStruct && b->isStruct && a->cls == b->cls && std::memcmp(a->bytes, b->bytes, a->cls->structSize) == 0);
     return 1;
   }
   lua_pushboolean(L, ProxyObject(a) == ProxyObject(b) && a->slot == b->slot && a->generation == b->generation);
@@ -705,7 +766,7 @@ int IndexClass(lua_State* L) {
     {
       Frame f;
       if (RunThunk(m, m->get, f, error)) {
-        PushValue(L, f.resultCount ? f.results[0] : Value());
+        PushValue(L, f.resultCount ? f.Result(0) : Value());
         return 1;
       }
     }
@@ -1063,10 +1124,17 @@ void LuaEnv::AddLoader(Loader loader) {
   impl_->loaders.push_back(std::move(loader));
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "searchers");
+  // The project's loaders come right after the preloaded modules and before
+  // Lua's own path searchers, so no file elsewhere can stand in for a module.
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+  const auto at = static_cast<lua_Integer>(1 + impl_->loaders.size());
+  for (lua_Integer i = n; i >= at; --i) {
+    lua_rawgeti(L, -1, i);
+    lua_rawseti(L, -2, i + 1);
+  }
   lua_pushinteger(L, static_cast<lua_Integer>(impl_->loaders.size() - 1));
   lua_pushcclosure(L, &Searcher, 1);
-  lua_rawseti(L, -2, n + 1);
+  lua_rawseti(L, -2, at);
   lua_pop(L, 2);
 }
 

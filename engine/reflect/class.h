@@ -39,7 +39,6 @@ struct Describer {
   }
 };
 
-
 namespace detail {
 
 template <typename T, typename B>
@@ -50,7 +49,7 @@ struct DescribedBase {
   using type = void;
 };
 template <typename T>
-  requires requires { &T::Describe; }
+requires requires { &T::Describe; }
 struct DescribedBase<T> {
   using type = decltype(BaseOfDescribe<T>(&T::Describe));
 };
@@ -106,9 +105,7 @@ struct Convert<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, 
 template <typename T>
 struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static constexpr const char* kName = "number";
-  static int Match(const Value& v) {
-    return v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Int ? 8 : 0;
-  }
+  static int Match(const Value& v) { return v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Int ? 8 : 0; }
   static T From(const Value& v) {
     if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Int) return static_cast<T>(v.AsNumber());
     ThrowMismatch(kName, v);
@@ -568,10 +565,71 @@ struct ParamInfo<std::tuple<P...>, Skip> {
   }
 };
 
+template <typename T>
+inline constexpr bool kFastNumber = (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
+
+template <typename T>
+T FastRead(const FastArg& a) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(a.isInt ? static_cast<double>(a.i) : a.d);
+  } else {
+    return static_cast<T>(a.isInt ? a.i : static_cast<int64_t>(std::trunc(a.d)));
+  }
+}
+
+template <typename R>
+void FastWrite(FastResult& out, R r) {
+  if constexpr (std::is_floating_point_v<R>) {
+    out.kind = FastResult::Number;
+    out.d = static_cast<double>(r);
+  } else {
+    out.kind = FastResult::Integer;
+    out.i = static_cast<int64_t>(r);
+  }
+}
+
+template <auto F, typename Tuple>
+struct FastThunkOf;
+template <auto F, typename... P>
+struct FastThunkOf<F, std::tuple<P...>> {
+  using Tr = FnTraits<decltype(F)>;
+  using R = std::remove_cvref_t<typename Tr::Result>;
+  static constexpr bool kEligible = (kFastNumber<std::remove_cvref_t<P>> && ...) &&
+                                    (std::is_void_v<R> || kFastNumber<R>)&&(!std::is_reference_v<P> && ...);
+  static void Call(void* self, const FastArg* args, FastResult& out) {
+    Invoke(self, args, out, std::index_sequence_for<P...>{});
+  }
+  template <size_t... I>
+  static void Invoke([[maybe_unused]] void* self, [[maybe_unused]] const FastArg* args, FastResult& out,
+                     std::index_sequence<I...>) {
+    auto run = [&]() -> decltype(auto) {
+      if constexpr (Tr::kMember) {
+        using C = typename Tr::Self;
+        C* c;
+        if constexpr (std::is_base_of_v<Object, C>)
+          c = static_cast<C*>(static_cast<Object*>(self));
+        else
+          c = static_cast<C*>(self);
+        return (c->*F)(FastRead<std::remove_cvref_t<P>>(args[I])...);
+      } else {
+        return F(FastRead<std::remove_cvref_t<P>>(args[I])...);
+      }
+    };
+    if constexpr (std::is_void_v<R>) {
+      run();
+      out.kind = FastResult::None;
+    } else {
+      FastWrite(out, run());
+    }
+  }
+};
+
 template <auto F, size_t Skip>
 Overload MakeOverload(bool isStatic) {
   Overload o;
   o.call = &CallThunk<F, Skip>::Call;
+  if constexpr (Skip == 0 && FastThunkOf<F, typename FnTraits<decltype(F)>::Params>::kEligible)
+    o.fast = &FastThunkOf<F, typename FnTraits<decltype(F)>::Params>::Call;
   o.isStatic = isStatic;
   ParamInfo<typename FnTraits<decltype(F)>::Params, Skip>::Fill(o);
   return o;
@@ -790,8 +848,9 @@ namespace detail {
 template <typename T>
 ClassInfo* BuildClass() {
   using Base = typename DescribedBase<T>::type;
-  static_assert(!std::is_base_of_v<Object, T> || requires { &T::Describe; } || !std::is_same_v<Base, void>,
-                "a described object class needs its own static Describe(Engine::Class<Self, Base>&)");
+  static_assert(
+      !std::is_base_of_v<Object, T> || requires { &T::Describe; } || !std::is_same_v<Base, void>,
+      "a described object class needs its own static Describe(Engine::Class<Self, Base>&)");
   auto* info = const_cast<ClassInfo*>(NewClassInfo());
   const ClassInfo* base = nullptr;
   if constexpr (!std::is_same_v<Base, void>) {

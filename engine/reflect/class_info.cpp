@@ -8,9 +8,8 @@
 
 namespace Engine {
 
-const Value& Frame::Arg(int i) const {
-  static const Value kNil;
-  if (i < argc) return args[i];
+const Value& Frame::DefaultArg(int i) const {
+  static const Value kNil{};
   if (overload) {
     const int fromEnd = static_cast<int>(overload->params.size()) - i;  // 1 for the last parameter
     const int d = static_cast<int>(overload->defaults.size()) - fromEnd;
@@ -31,12 +30,8 @@ const Member* ClassInfo::Find(std::string_view memberName) const {
   return nullptr;
 }
 
-const Overload* ChooseOverload(const Member& member, std::span<const Value> args) {
+const Overload* ChooseAmongOverloads(const Member& member, std::span<const Value> args) {
   const int argc = static_cast<int>(args.size());
-  if (member.overloads.size() == 1) {
-    const Overload& o = member.overloads.front();
-    return argc >= o.minArgs && argc <= o.maxArgs ? &o : nullptr;
-  }
   const Overload* best = nullptr;
   long bestScore = -1;
   for (const Overload& o : member.overloads) {
@@ -93,7 +88,7 @@ std::vector<Value> TableSequence(ScriptTable* table) {
   std::vector<Value> out;
   if (!table) return out;
   for (int64_t i = 1;; ++i) {
-    Value v = table->Get(std::to_string(i));
+    Value v = table->GetAt(Value::FromInt(i));
     if (v.IsNil()) break;
     out.push_back(std::move(v));
   }

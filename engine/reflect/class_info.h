@@ -4,6 +4,7 @@
 // serves scripts, scene files, copying of templates and calls by name.
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,26 +40,56 @@ inline constexpr uint32_t kStatic = 8;
 struct Frame {
   static constexpr int kMaxResults = 8;
 
+  Frame() = default;
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  ~Frame() {
+    for (int i = 0; i < resultCount; ++i) Result(i).~Value();
+  }
+
   Object* object = nullptr;     // checked receiver of an instance member of a class
   void* structSelf = nullptr;   // receiver storage of an instance member of a struct
   const Value* args = nullptr;  // arguments, receiver excluded
   int argc = 0;
   const Overload* overload = nullptr;
-  Value results[kMaxResults];
   int resultCount = 0;
 
-  void Return(Value v) { results[resultCount++] = std::move(v); }
-  const Value& Arg(int i) const;  // the argument, the overload's default, or nil
+  // Results are built in place: a call pays only for the results it has.
+  void Return(Value v) { new (results_ + sizeof(Value) * static_cast<size_t>(resultCount++)) Value(std::move(v)); }
+  Value& Result(int i) {
+    return *std::launder(reinterpret_cast<Value*>(results_ + sizeof(Value) * static_cast<size_t>(i)));
+  }
+  // The argument, the overload's default, or nil.
+  const Value& Arg(int i) const { return i < argc ? args[i] : DefaultArg(i); }
+
+ private:
+  const Value& DefaultArg(int i) const;
+  alignas(Value) unsigned char results_[sizeof(Value) * kMaxResults];
 };
 
 using Thunk = void (*)(Frame&);
+
+// The fast path of members whose parameters and result are plain numbers:
+// a binding that sees only numbers calls this instead of building Values.
+struct FastArg {
+  double d;
+  int64_t i;
+  bool isInt;
+};
+struct FastResult {
+  enum Kind : uint8_t { None, Number, Integer, Boolean } kind = None;
+  double d = 0;
+  int64_t i = 0;
+};
+using FastThunk = void (*)(void* self, const FastArg* args, FastResult& out);
 using Matcher = int (*)(const Value&);  // 0: cannot take it; larger: better fit
 
 struct Overload {
   Thunk call = nullptr;
-  std::vector<Matcher> params;       // script-visible parameters
+  FastThunk fast = nullptr;             // set when every parameter and the result are numbers
+  std::vector<Matcher> params;          // script-visible parameters
   std::vector<const char*> paramNames;  // kind names for messages
-  std::vector<Value> defaults;       // for the trailing parameters
+  std::vector<Value> defaults;          // for the trailing parameters
   int minArgs = 0;
   int maxArgs = 0;
   int outCount = 0;
@@ -74,7 +105,7 @@ struct Member {
   std::vector<Overload> overloads;  // methods, constructors
   Thunk get = nullptr;              // fields, properties, events, indexers
   Thunk set = nullptr;
-  const char* typeName = "";        // for messages and documentation
+  const char* typeName = "";  // for messages and documentation
   // The described class of an object, record or struct field (or of its
   // elements, for lists); none for plain values. Scene files need it.
   const ClassInfo* (*valueClass)() = nullptr;
@@ -85,11 +116,11 @@ struct Member {
 
 class ClassInfo {
  public:
-  std::string name;        // "LuaBehaviour"
-  std::string nameSpace;   // "Fenwrit"; empty for the global namespace
-  std::string fullName;    // "Fenwrit.LuaBehaviour"
+  std::string name;       // "LuaBehaviour"
+  std::string nameSpace;  // "Fenwrit"; empty for the global namespace
+  std::string fullName;   // "Fenwrit.LuaBehaviour"
   std::string doc;
-  uint32_t id = 0;         // small and dense: bindings index per-class tables by it
+  uint32_t id = 0;  // small and dense: bindings index per-class tables by it
   ClassKind kind = ClassKind::Counted;
   const ClassInfo* base = nullptr;
   std::vector<const ClassInfo*> ancestors;  // root first, this class last
@@ -139,7 +170,15 @@ class ArgumentMismatch : public ArgumentError {
 
 // Picks the overload that the arguments fit best: the count decides first,
 // then the kinds. None when nothing fits.
-const Overload* ChooseOverload(const Member& member, std::span<const Value> args);
+const Overload* ChooseAmongOverloads(const Member& member, std::span<const Value> args);
+inline const Overload* ChooseOverload(const Member& member, std::span<const Value> args) {
+  if (member.overloads.size() == 1) {
+    const Overload& o = member.overloads.front();
+    const int argc = static_cast<int>(args.size());
+    return argc >= o.minArgs && argc <= o.maxArgs ? &o : nullptr;
+  }
+  return ChooseAmongOverloads(member, args);
+}
 
 // "Class.Member: argument N: expected X, got Y" and the like.
 std::string DescribeCallError(const ClassInfo* cls, const Member& member, const ArgumentMismatch& e);

@@ -19,8 +19,9 @@ class Delegate<R(Args...)> {
  public:
   Delegate() = default;
   Delegate(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-  template <typename F>
-    requires std::is_invocable_r_v<R, F, Args...> && (!std::is_same_v<std::decay_t<F>, Delegate>)
+  // A callable is a delegate.
+  template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<R, F, Args...> &&
+                                                    !std::is_same_v<std::decay_t<F>, Delegate>>>
   Delegate(F f) : native_(std::move(f)) {}  // NOLINT(google-explicit-constructor)
   explicit Delegate(Ref<ScriptFunction> script) : script_(std::move(script)) {}
 

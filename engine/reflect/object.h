@@ -26,7 +26,7 @@ class Class;
 class Object : public RefCounted {
  public:
   Object() = default;
-  // A copy is a new object: it starts without references, slot or proxy.
+  // A copy is a new object: it has no count, slot or proxy of its own yet.
   Object(const Object&) : RefCounted() {}             // NOLINT(bugprone-copy-constructor-init)
   Object& operator=(const Object&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   ~Object() override;
@@ -104,8 +104,8 @@ class Handle {
   }
   template <typename U>
   Handle(const Handle<U>& other)  // NOLINT(google-explicit-constructor)
-    requires std::is_base_of_v<T, U>
-      : slot_(other.slot_), generation_(other.generation_) {}
+      requires std::is_base_of_v<T, U> : slot_(other.slot_),
+                                         generation_(other.generation_) {}
 
   // The object, or none once it was destroyed.
   T* Get() const {

@@ -45,7 +45,7 @@ Value Value::FromStruct(const ClassInfo* cls, const void* bytes, size_t size) {
   return v;
 }
 
-Value Value::FromFunction(Ref<ScriptFunction> f) {
+Value Value::FromFunction(const Ref<ScriptFunction>& f) {
   Value v;
   if (!f) return v;
   v.kind_ = Kind::Function;
@@ -53,7 +53,7 @@ Value Value::FromFunction(Ref<ScriptFunction> f) {
   return v;
 }
 
-Value Value::FromTable(Ref<ScriptTable> t) {
+Value Value::FromTable(const Ref<ScriptTable>& t) {
   Value v;
   if (!t) return v;
   v.kind_ = Kind::Table;

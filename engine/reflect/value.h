@@ -42,6 +42,9 @@ class ScriptTable : public RefCounted {
   virtual bool Alive() const = 0;
   virtual Value Get(std::string_view key) const = 0;
   virtual void Set(std::string_view key, const Value& value) = 0;
+  // Keys of any kind: an integer key addresses the sequence part.
+  virtual Value GetAt(const Value& key) const = 0;
+  virtual void SetAt(const Value& key, const Value& value) = 0;
   // Calls the function under `name` with the table as its first argument when
   // `method`; returns false when there is no such function.
   virtual bool Call(std::string_view name, bool method, std::span<const Value> args, std::vector<Value>* results) = 0;
@@ -52,13 +55,28 @@ class ScriptTable : public RefCounted {
 class Value {
  public:
   enum class Kind : uint8_t { Nil, Bool, Int, Number, String, Object, Struct, Type, Function, Table, List };
-  static constexpr size_t kStructBytes = 32;
+  static constexpr size_t kStructBytes = 24;
 
   Value() = default;
-  Value(std::nullptr_t) {}                                     // NOLINT(google-explicit-constructor)
-  static Value FromBool(bool b) { Value v; v.kind_ = Kind::Bool; v.b_ = b; return v; }
-  static Value FromInt(int64_t i) { Value v; v.kind_ = Kind::Int; v.i_ = i; return v; }
-  static Value FromNumber(double d) { Value v; v.kind_ = Kind::Number; v.d_ = d; return v; }
+  Value(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  static Value FromBool(bool b) {
+    Value v;
+    v.kind_ = Kind::Bool;
+    v.b_ = b;
+    return v;
+  }
+  static Value FromInt(int64_t i) {
+    Value v;
+    v.kind_ = Kind::Int;
+    v.i_ = i;
+    return v;
+  }
+  static Value FromNumber(double d) {
+    Value v;
+    v.kind_ = Kind::Number;
+    v.d_ = d;
+    return v;
+  }
   // A view that stays valid for the duration of the call that reads it.
   static Value FromBorrowedString(std::string_view s) {
     Value v;
@@ -70,11 +88,21 @@ class Value {
   // `cls` is the object's class as the receiver of members; a dead handle is
   // an Object value without an object.
   static Value FromObject(Object* object, const ClassInfo* cls);
-  static Value FromDeadObject(const ClassInfo* cls) { Value v; v.kind_ = Kind::Object; v.o_ = {nullptr, cls}; return v; }
+  static Value FromDeadObject(const ClassInfo* cls) {
+    Value v;
+    v.kind_ = Kind::Object;
+    v.o_ = {nullptr, cls};
+    return v;
+  }
   static Value FromStruct(const ClassInfo* cls, const void* bytes, size_t size);
-  static Value FromType(const ClassInfo* cls) { Value v; v.kind_ = Kind::Type; v.t_ = cls; return v; }
-  static Value FromFunction(Ref<ScriptFunction> f);
-  static Value FromTable(Ref<ScriptTable> t);
+  static Value FromType(const ClassInfo* cls) {
+    Value v;
+    v.kind_ = Kind::Type;
+    v.t_ = cls;
+    return v;
+  }
+  static Value FromFunction(const Ref<ScriptFunction>& f);
+  static Value FromTable(const Ref<ScriptTable>& t);
   static Value FromList(std::vector<Value> items);
 
   Kind kind() const { return kind_; }

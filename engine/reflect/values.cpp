@@ -10,7 +10,8 @@ namespace {
 template <typename T, int N>
 void FromNumbers(std::span<const Value> numbers, void* out) {
   auto* f = static_cast<float*>(out);
-  for (int i = 0; i < N; ++i) f[i] = i < static_cast<int>(numbers.size()) ? static_cast<float>(numbers[static_cast<size_t>(i)].AsNumber()) : 0.0f;
+  for (int i = 0; i < N; ++i)
+    f[i] = i < static_cast<int>(numbers.size()) ? static_cast<float>(numbers[static_cast<size_t>(i)].AsNumber()) : 0.0f;
 }
 
 Vector2 MakeVector2(float x, float y) { return Vector2(x, y); }

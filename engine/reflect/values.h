@@ -9,7 +9,6 @@ namespace Engine {
 
 class Registry;
 
-
 template <>
 struct Describer<Vector2> {
   static void Describe(Class<Vector2>& type);

@@ -429,8 +429,7 @@ void Application::RunRoutines(bool endOfFrame, bool fixed) {
         ready = !endOfFrame && !fixed && r.yieldFrame < clock_.frameCount && clock_.time >= r.resumeAt;
         break;
       case Wait::Kind::RealSeconds:
-        ready = !endOfFrame && !fixed && r.yieldFrame < clock_.frameCount &&
-                clock_.realtimeSinceStartup >= r.resumeAt;
+        ready = !endOfFrame && !fixed && r.yieldFrame < clock_.frameCount && clock_.realtimeSinceStartup >= r.resumeAt;
         break;
       case Wait::Kind::EndOfFrame:
         ready = endOfFrame;

@@ -7,7 +7,7 @@
 namespace Engine {
 
 struct Clock {
-  double time = 0;             // game time: scaled, stops at time scale 0
+  double time = 0;  // game time: scaled, stops at time scale 0
   double deltaTime = 0;
   double unscaledTime = 0;
   double unscaledDeltaTime = 0;

@@ -1,10 +1,11 @@
 #include "engine/scene/register.h"
 
 #include "engine/reflect/registry.h"
+#include "engine/reflect/values.h"
 #include "engine/scene/application.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/script_statics.h"
 #include "engine/scene/transform.h"
-#include "engine/reflect/values.h"
 
 namespace Engine {
 
@@ -16,6 +17,8 @@ void RegisterSceneClasses(Registry& registry) {
   registry.Register<Component>();
   registry.Register<Transform>();
   registry.Register<Scene>();
+  registry.Register<Time>();
+  registry.Register<Application>();
   registry.Register<Enumerator>();
   registry.Register<YieldInstruction>();
   registry.Register<WaitForSeconds>();

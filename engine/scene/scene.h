@@ -3,6 +3,7 @@
 // Application; one extra scene holds the objects kept across scene loads.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/reflect/class.h"
@@ -19,8 +20,10 @@ class Scene : public Object {
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }
   bool isLoaded() const { return loaded_; }
-  int rootCount() const { return static_cast<int>(roots_.size()); }
-  std::vector<SceneObject*> GetRootGameObjects() const { return roots_; }
+  int rootCount() const { return static_cast<int>(roots_.size() - holes_); }
+  std::vector<SceneObject*> GetRootGameObjects() const;
+  // The root's place among the roots, or -1.
+  int RootIndex(const SceneObject* o) const;
 
  private:
   friend class SceneObject;
@@ -35,7 +38,11 @@ class Scene : public Object {
   std::string name_;
   std::string path_;
   bool loaded_ = true;
+  // Roots in order; a removed root leaves a hole until half are holes, so
+  // adding and removing stay constant time with many objects.
   std::vector<SceneObject*> roots_;
+  std::unordered_map<const SceneObject*, size_t> rootSlot_;
+  size_t holes_ = 0;
 };
 
 }  // namespace Engine

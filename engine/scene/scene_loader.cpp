@@ -85,7 +85,7 @@ Value GetMember(Object* obj, const Member& m) {
   Frame f;
   f.object = obj;
   m.get(f);
-  return f.resultCount > 0 ? f.results[0] : Value();
+  return f.resultCount > 0 ? f.Result(0) : Value();
 }
 
 const Member* FindStored(const ClassInfo* cls, const std::string& name) {
@@ -203,7 +203,8 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       const std::string cplace = here + ".components[" + std::to_string(i) + "]";
       const std::string cname = cj.value("class", std::string());
       const ClassInfo* type = Registry::Current().Find(cname);
-      if (!type || !type->DerivesFrom(&TypeOf<Component>())) Fail(ctx, cplace, "unknown component class '" + cname + "'");
+      if (!type || !type->DerivesFrom(&TypeOf<Component>()))
+        Fail(ctx, cplace, "unknown component class '" + cname + "'");
       Component* c = o->AddComponent(type);
       if (cj.contains("enabled")) I::Enabled(c) = cj["enabled"].get<bool>();
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
@@ -258,7 +259,10 @@ void LoadObjects(LoadContext& ctx, const Json& doc) {
       I::Loading(*it) = false;
       I::IsTemplate(*it) = true;  // no life cycle while it goes
     }
-    for (SceneObject* r : ctx.roots) I::DestroyNow(r);
+    // Everything made so far goes, also an object whose own build failed.
+    std::vector<Handle<SceneObject>> made(ctx.created.begin(), ctx.created.end());
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+      if (SceneObject* o = it->Get()) I::DestroyNow(o);
     throw;
   }
 }
@@ -321,7 +325,8 @@ Ref<Object> SceneLoader::LoadRecordText(const std::string& text, const std::stri
   LoadContext ctx;
   ctx.file = fileName;
   const Json doc = Parse(text, fileName);
-  if (!doc.is_object() || !doc.contains("class") || !doc["class"].is_string()) Fail(ctx, "class", "expected a class name");
+  if (!doc.is_object() || !doc.contains("class") || !doc["class"].is_string())
+    Fail(ctx, "class", "expected a class name");
   const std::string name = doc["class"].get<std::string>();
   const ClassInfo* cls = Registry::Current().Find(name);
   if (!cls || !cls->create || cls->kind != ClassKind::Counted) Fail(ctx, "class", "unknown class '" + name + "'");

@@ -37,7 +37,8 @@ void SceneObject::Describe(Class<SceneObject, Object>& type) {
   type.Property<&SceneObject::tag, &SceneObject::SetTag>("tag");
   type.Method<&SceneObject::CompareTag>("CompareTag");
   type.Method<static_cast<Component* (SceneObject::*)(const ClassInfo*)>(&SceneObject::AddComponent)>("AddComponent");
-  type.Method<static_cast<Component* (SceneObject::*)(const ClassInfo*) const>(&SceneObject::GetComponent)>("GetComponent");
+  type.Method<static_cast<Component* (SceneObject::*)(const ClassInfo*) const>(&SceneObject::GetComponent)>(
+      "GetComponent");
   type.Method<&SceneObject::GetComponents>("GetComponents");
   type.Method<&SceneObject::GetComponentsInChildren>("GetComponentsInChildren").Defaults(false);
   type.Method<&SceneObject::GetComponentInChildren>("GetComponentInChildren").Defaults(false);
@@ -240,9 +241,11 @@ void SceneObject::DestroyNow() {
     if (c.Get() == transform_) continue;
     c->DestroyNow();
   }
-  transform_->Unlink();
+  Transform* transform = transform_;
+  if (!transform) return;
+  transform->Unlink();
   if (scene_) scene_->RemoveRoot(this);
-  Ref<Component> t(transform_);
+  Ref<Component> t(transform);
   t->destroying_ = true;
   t->Untrack();
   components_.clear();

@@ -101,7 +101,7 @@ class SceneObject : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool isTemplate_ = false;
-  bool loading_ = false;    // fields being set: no life cycle yet
+  bool loading_ = false;  // fields being set: no life cycle yet
   bool destroying_ = false;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;

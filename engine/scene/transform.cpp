@@ -82,8 +82,8 @@ int Transform::GetSiblingIndex() const {
   if (!parent_) {
     Scene* s = sceneObject()->scene();
     if (!s) return 0;
-    auto it = std::find(s->roots_.begin(), s->roots_.end(), sceneObject());
-    return it == s->roots_.end() ? 0 : static_cast<int>(it - s->roots_.begin());
+    const int index = s->RootIndex(sceneObject());
+    return index < 0 ? 0 : index;
   }
   auto it = std::find(list.begin(), list.end(), this);
   return static_cast<int>(it - list.begin());
@@ -134,7 +134,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     const Vector3 ps = parent ? parent->lossyScale() : Vector3(1, 1, 1);
-    localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    localScale_ =
+        Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
   self->RefreshHierarchy();
 }

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "engine/reflect/class.h"
+#include "runtime/core/singleton.h"
 
 namespace Drask {
 
-class HotUpdateModule : public Engine::Object {
+class HotUpdateModule : public Engine::Object, public Singleton<HotUpdateModule> {
  public:
   struct Forwarders {
     std::function<void()> openLoading, closeLoading, alertUpdateApp;

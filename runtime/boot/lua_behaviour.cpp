@@ -79,7 +79,8 @@ void LuaBehaviour::CreateInstance() {
     argChunk->Call({}, &result);
     if (!result.empty() && result[0].kind() == Engine::Value::Kind::Table) args = result[0];
   }
-  const Engine::Value call[] = {Engine::Value::FromString(Script), Engine::Convert<Engine::Ref<Engine::ScriptTable>>::To(Collect()), args};
+  const Engine::Value call[] = {Engine::Value::FromString(Script),
+                                Engine::Convert<Engine::Ref<Engine::ScriptTable>>::To(Collect()), args};
   std::vector<Engine::Value> result;
   create->Call(call, &result);
   if (!result.empty() && result[0].kind() == Engine::Value::Kind::Table)

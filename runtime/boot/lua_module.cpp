@@ -1,9 +1,9 @@
 #include "runtime/boot/lua_module.h"
 
-#include "engine/base/log.h"
-#include "engine/base/text.h"
 #include "engine/base/files.h"
 #include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "runtime/core/engine_setting.h"
 
 namespace Drask {
@@ -45,27 +45,17 @@ void LuaPeerTable::Describe(Engine::Class<LuaPeerTable, Engine::Object>& type) {
   type.Method<&LuaPeerTable::Call>("Call");
 }
 
-namespace {
-
-std::string KeyText(const Engine::Value& key) {
-  if (key.kind() == Engine::Value::Kind::String) return std::string(key.AsString());
-  if (key.kind() == Engine::Value::Kind::Int) return std::to_string(key.AsInt());
-  throw Engine::ArgumentError("LuaPeerTable: keys are strings or integers");
-}
-
-}  // namespace
-
 void LuaPeerTable::Get(const Engine::Value& key, Engine::Value& value) const {
-  value = peerTable && peerTable->Alive() ? peerTable->Get(KeyText(key)) : Engine::Value();
+  value = peerTable && peerTable->Alive() ? peerTable->GetAt(key) : Engine::Value();
 }
 
 void LuaPeerTable::Set(const Engine::Value& key, const Engine::Value& value) {
-  if (peerTable && peerTable->Alive()) peerTable->Set(KeyText(key), value);
+  if (peerTable && peerTable->Alive()) peerTable->SetAt(key, value);
 }
 
 Engine::Ref<LuaPeerTable> LuaPeerTable::GetAsPeerTable(const Engine::Value& key) const {
   if (!peerTable || !peerTable->Alive()) return nullptr;
-  Engine::Value sub = peerTable->Get(KeyText(key));
+  Engine::Value sub = peerTable->GetAt(key);
   if (sub.kind() != Engine::Value::Kind::Table) return nullptr;
   auto handle = Engine::New<LuaPeerTable>();
   handle->peerTable = Engine::Ref<Engine::ScriptTable>(sub.AsTable());
@@ -105,6 +95,7 @@ void LuaModule::Describe(Engine::Class<LuaModule, SingletonComponent<LuaModule>>
   type.Method<&LuaModule::FinishHotUpdate>("FinishHotUpdate");
   type.Method<&LuaModule::SetLoadingPercent>("SetLoadingPercent");
   type.Method<&LuaModule::DisableLua>("DisableLua");
+  type.Method<&LuaModule::DisposeLuaRoutine>("DisposeLua");
   type.Method<&LuaModule::Update>("Update");
   type.Method<&LuaModule::FixedUpdate>("FixedUpdate");
   type.Method<&LuaModule::LateUpdate>("LateUpdate");
@@ -198,7 +189,7 @@ Engine::Ref<LuaPeerTable> LuaModule::CreatePeerTable(const std::string& luaPath,
 }
 
 Engine::Ref<LuaPeerTable> LuaModule::GetPeerTable(const Engine::Value& o, const Engine::Value& gCom,
-                                                 const std::string& url) {
+                                                  const std::string& url) {
   if (o.kind() != Engine::Value::Kind::Table) return nullptr;
   auto handle = Engine::New<LuaPeerTable>();
   Engine::Value extend = o.AsTable()->Get("Extend");
@@ -259,10 +250,10 @@ Engine::Routine LuaModule::ReEnterRoutine() {
   LaunchLua();
 }
 
-void LuaModule::ReEnter() {
+void LuaModule::ReEnter(Engine::Component* runner) {
   if (reentering_) return;
   reentering_ = true;
-  StartRoutine(ReEnterRoutine());
+  (runner ? runner : this)->StartRoutine(ReEnterRoutine());
 }
 
 std::optional<std::string> LuaModule::CustomLoader(std::string& filePath) {

@@ -60,9 +60,11 @@ class LuaModule : public SingletonComponent<LuaModule> {
   void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);
   void DisableLua();
   Engine::Routine DisposeLua();
+  // The dispose routine as a script or another component runs it.
+  Engine::Ref<Engine::Enumerator> DisposeLuaRoutine() { return DisposeLua().Start(); }
   // Disposes the environment over several frames, then launches it again.
   // A second request while one runs is ignored.
-  void ReEnter();
+  void ReEnter(Engine::Component* runner = nullptr);
   bool Reentering() const { return reentering_; }
 
   // Reads a module's bytes from the resource packages, for the package

@@ -59,9 +59,7 @@ void Main::Describe(Engine::Class<Main, SingletonComponent<Main>>& type) {
   type.Method<&Main::OnOffDebug>("OnOffDebug");
 }
 
-float Main::RealTime() const {
-  return static_cast<float>(Engine::Application::Current().clock().realtimeSinceStartup);
-}
+float Main::RealTime() const { return static_cast<float>(Engine::Application::Current().clock().realtimeSinceStartup); }
 
 void Main::Stamp(const char* step) const {
   Engine::Log::Warning(std::string("----ts Main ") + step + ":" + Engine::ShortestText(RealTime()));
@@ -82,6 +80,7 @@ void Main::Awake() {
   if (Seams().prepareResources) Seams().prepareResources();
   if (Seams().gateValue) thinkingappid() = Seams().gateValue("thinkingAppId");
   Engine::Application::Current().DontDestroyOnLoad(sceneObject());
+  if (Seams().setPoolRoot) Seams().setPoolRoot(pool_root.Get());
   Stamp("Awake");
 }
 
@@ -158,7 +157,7 @@ void Main::Restart() {
     GotoGame();
 }
 
-void Main::ReEnterLua() { LuaModule::Inst()->ReEnter(); }
+void Main::ReEnterLua() { LuaModule::Inst()->ReEnter(this); }
 
 void Main::SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize) {
   LuaModule::Inst()->SetLoadingPercent(percent, finishedSize, totalSize);

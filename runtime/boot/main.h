@@ -24,17 +24,18 @@ namespace Drask {
 class Main : public SingletonComponent<Main> {
  public:
   struct Hooks {
-    std::function<void()> checkUpdate;                  // the version check
+    std::function<void()> checkUpdate;  // the version check
     std::function<void(const std::string& language)> initLanguage;
     std::function<void(const std::string& language)> reloadLanguage;
     std::function<std::string(const std::string& key)> localize;
     std::function<std::string()> localVersion;
     std::function<bool()> isLocalStage;
     std::function<std::string(const std::string& key)> gateValue;
-    std::function<void()> prepareResources;             // paths, manifest, pool root
+    std::function<void()> prepareResources;               // resource paths, then the dependency manifest
+    std::function<void(Engine::Transform*)> setPoolRoot;  // the parent of objects made for scripts
     std::function<void(const std::string& name, const std::string& properties)> sendEvent;
     std::function<void(const std::string& oldVersion, const std::string& newVersion)> reportUpdate;
-    std::function<void()> restartResources;             // release everything, reload the manifest
+    std::function<void()> restartResources;  // release everything, reload the manifest
     std::function<void(Main&)> addHostComponents;
   };
   static Hooks& Seams();

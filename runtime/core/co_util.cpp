@@ -73,8 +73,8 @@ bool CoUtil::CoWarp::IsFinished() const { return isFinished || (!ownerIsCounted 
 void CoUtil::CoWarp::Finish() {
   isFinished = true;
   if (Co) {
-    Get().CoMap.erase(Co.Get());
-    Co.Reset();
+    Get().CoMap.erase(Co);
+    Co = nullptr;
   }
 }
 
@@ -119,7 +119,7 @@ Engine::Ref<Engine::Enumerator> CoUtil::StartCoroutine(Engine::Ref<Engine::Enume
   warp->ErrorCb = std::move(errCb);
   Engine::Ref<Engine::Enumerator> handle =
       Engine::Application::Current().StartRoutine(self, Engine::New<Wrapper>(warp));
-  warp->Co = handle;
+  warp->Co = handle.Get();
   if (handle) s.CoMap[handle.Get()] = warp;
   return handle;
 }

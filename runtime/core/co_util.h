@@ -38,7 +38,9 @@ class CoUtil : public Engine::Component {
     Engine::Handle<Engine::Object> Owner;
     bool ownerIsCounted = false;       // a counted owner never dies while held
     Engine::Delegate<void()> ErrorCb;  // kept and never called
-    Engine::Ref<Engine::Enumerator> Co;
+    // The loop's handle of the wrapper routine: an identity, not an owner, or
+    // the wrapper (which holds this record) would never be freed.
+    Engine::Enumerator* Co = nullptr;
     bool isFinished = false;
     bool mIsRunning = true;
   };

@@ -2,6 +2,6 @@
 
 #include "engine/scene/application.h"
 
-void DontDestory::Describe(Engine::Class<DontDestory, Engine::Component>&) {}
+void DontDestory::Describe(Engine::Class<DontDestory, Engine::Component>& type) { type.Hidden(); }
 
 void DontDestory::Awake() { Engine::Application::Current().DontDestroyOnLoad(sceneObject()); }

@@ -23,6 +23,8 @@ void EngineSetting::Describe(Engine::Class<EngineSetting, Engine::Object>& type)
   type.Field<&EngineSetting::androidIdentifier>("androidIdentifier", kStored);
   type.Property<&EngineSetting::UsedAssetBundle, &EngineSetting::SetUsedAssetBundle>("UsedAssetBundle");
   type.Property<&EngineSetting::OpenGameUpdate, &EngineSetting::SetOpenGameUpdate>("OpenGameUpdate");
+  type.Property<&EngineSetting::AssetBundleStripEngineVersion, &EngineSetting::SetAssetBundleStripEngineVersion>(
+      "AssetBundleStripEngineVersion");
   type.Property<&EngineSetting::AssetBundleEncrypt, &EngineSetting::SetAssetBundleEncrypt>("AssetBundleEncrypt");
   type.Property<&EngineSetting::AndroidTargetArchitectures, &EngineSetting::SetAndroidTargetArchitectures>(
       "AndroidTargetArchitectures");

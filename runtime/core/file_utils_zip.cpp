@@ -34,12 +34,6 @@ std::string ZipErrorText(int code) {
 bool IsPasswordCode(int code) { return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD; }
 
 // The archive itself cannot be read: damaged data, a wrong password.
-std::string OutsideMessage(const std::string& entry, const std::string& outputPath) {
-  std::string message = "entry ";
-  message.append(entry).append(" lies outside ").append(outputPath);
-  return message;
-}
-
 class ArchiveReadError : public std::runtime_error {
  public:
   ArchiveReadError(const std::string& message, int zipCode) : std::runtime_error(message), code(zipCode) {}
@@ -98,10 +92,10 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const fs::path& target) {
     if (n == 0) break;
     if (n < 0) {
       zip_error_t* error = zip_file_get_error(entry.get());
-      const std::string message = zip_error_strerror(error);
+      const std::string text = zip_error_strerror(error);
       const int code = zip_error_code_zip(error);
       dropPartial();
-      throw ArchiveReadError(message, code);
+      throw ArchiveReadError(text, code);
     }
     if (std::fwrite(buffer.get(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
       const int cause = errno;
@@ -149,13 +143,13 @@ bool Extract(zip_t* archive, const std::string& outputPath, const std::string& p
     const bool absolute = name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':');
     const fs::path relative = fs::path(name).lexically_normal();
     if (absolute || relative.empty() || *relative.begin() == "..") {
-      return Refuse(OutsideMessage(name, outputPath));
+      return Refuse("entry " + name + " lies outside " + outputPath);
     }
     const fs::path target = root / relative;
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(target, ec);
     if (ec || !(resolved == root || Inside(root, resolved))) {
-      return Refuse(OutsideMessage(name, outputPath));
+      return Refuse("entry " + name + " lies outside " + outputPath);
     }
 
     try {
@@ -298,7 +292,7 @@ void WriteArchive(const std::string& target, const std::vector<std::pair<fs::pat
   // Closing writes the archive (through a temporary file that libzip removes
   // when it fails, as on a full disk).
   if (zip_close(archive) != 0) throw Engine::IOError("zip: cannot write " + target + ": " + zip_strerror(archive));
-  (void)guard.release();
+  (void)guard.release();  // closed above: the guard must not close it again
 }
 
 std::vector<fs::path> FilesBelow(const fs::path& folder) {

@@ -43,10 +43,8 @@ class SingletonComponent : public Engine::Component {
   // The destroy step: forget the instance. Subclasses that override it call it last.
   void OnDestroy() override {
     State& s = Get();
-    if (s.instance.Get() == static_cast<T*>(this) || !s.instance) {
-      s.instance = nullptr;
-      s.destroyed = true;
-    }
+    s.instance = nullptr;
+    s.destroyed = true;
   }
 
  private:

@@ -66,8 +66,10 @@ inline int RunCommand(const std::string& command, std::string* output = nullptr)
 inline std::string Quote(const std::filesystem::path& path) {
   std::string out = "'";
   for (char c : path.string()) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }

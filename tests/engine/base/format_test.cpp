@@ -40,9 +40,15 @@ TEST(Format, PrintsStringTableItemsAsThePlayerReadsThem) {
 }
 
 // A price of 1.005 is written 1.005 in the data and must round up as written,
-// not as the nearest double (1.00499999999999989...) would. Disabled while the
-// fixed-point path rounds the exact binary value and prints "1.00".
-TEST(Format, DISABLED_RoundsFixedPointAsTheDecimalTextReads) { EXPECT_EQ(Format("{0:F2}", {1.005}), "1.01"); }
+// not as the nearest double (1.00499999999999989...) would; a float rounds as
+// its own shortest text.
+TEST(Format, RoundsFixedPointAsTheDecimalTextReads) {
+  EXPECT_EQ(Format("{0:F2}", {1.005}), "1.01");
+  EXPECT_EQ(Format("{0:F2}", {1.005f}), "1.01");
+  EXPECT_EQ(Format("{0:F1}", {-0.25}), "-0.3");
+  EXPECT_EQ(Format("{0:F2}", {-0.001}), "0.00");
+  EXPECT_EQ(Format("{0:F2} {1:N1}", {12, 1234.55}), "12.00 1,234.6");
+}
 
 TEST(Format, RejectsMalformedItemsAndMissingArguments) {
   EXPECT_THROW(Format("{0", {1}), FormatError);

@@ -7,10 +7,7 @@
 #include "engine/vendors/java_bridge.h"
 #include "tests/support/temp_folder.h"
 
-using Engine::Vendors::DraskAndroidHelper;
-using Engine::Vendors::JavaBridge;
-using Engine::Vendors::JavaBytes;
-using Engine::Vendors::JavaValue;
+using namespace Engine::Vendors;  // NOLINT(google-build-using-namespace): the tests read as the bridge's own code
 
 class DraskAndroidHelperTest : public ::testing::Test {
  protected:
@@ -19,14 +16,11 @@ class DraskAndroidHelperTest : public ::testing::Test {
     previousSink_ =
         Engine::Log::SetSink([this](Engine::LogLevel, std::string_view text) { lines_.emplace_back(text); });
   }
-
- public:
   ~DraskAndroidHelperTest() override {
     Engine::Log::SetSink(std::move(previousSink_));
     Engine::Statics::SetCurrent(nullptr);
   }
 
- protected:
   // An application archive as the packer lays it out, made by the zip tool.
   std::string MakeApplication() {
     temp_.Write("app/assets/version.txt", "1.0.7");

@@ -6,21 +6,13 @@
 
 #include "engine/base/statics.h"
 
-using Engine::Vendors::JavaArg;
-using Engine::Vendors::JavaArgs;
-using Engine::Vendors::JavaBridge;
-using Engine::Vendors::JavaClass;
-using Engine::Vendors::JavaObject;
-using Engine::Vendors::JavaValue;
+using namespace Engine::Vendors;  // NOLINT(google-build-using-namespace): the tests read as the bridge's own code
 
 class JavaBridgeTest : public ::testing::Test {
  protected:
   JavaBridgeTest() { Engine::Statics::SetCurrent(&statics_); }
-
- public:
   ~JavaBridgeTest() override { Engine::Statics::SetCurrent(nullptr); }
 
- protected:
   // A small SDK stand-in: a ticker that reports to a listener interface, with
   // a counter object that keeps state in its fields.
   void RegisterTicker() {
@@ -133,7 +125,6 @@ TEST_F(JavaBridgeTest, ProxiesMayBeCalledFromSdkThreads) {
     return {};
   });
   std::vector<std::thread> threads;
-  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 250; ++i) proxy->Call("onEvent", {i});

@@ -1,0 +1,135 @@
+// Calls from Lua into described classes against a hand-written binding of
+// the same class (luaL_checkudata and luaL_checknumber), in one Lua state.
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstring>
+
+#include "bench/bench_ratios.h"
+#include "engine/lua/lua_env.h"
+#include "engine/reflect/registry.h"
+#include "engine/scene/application.h"
+#include "engine/scene/register.h"
+
+namespace {
+
+class Counter : public Engine::Object {
+ public:
+  static void Describe(Engine::Class<Counter, Engine::Object>& type) {
+    type.Name("Bench", "Counter");
+    type.Constructor<>();
+    type.Field<&Counter::value>("value");
+    type.Method<&Counter::Add>("Add");
+    type.Method<&Counter::Twice>("Twice");
+  }
+  void Add(double d) { value += d; }
+  static double Twice(double d) { return d * 2; }
+  double value = 0;
+};
+
+// The hand-written counterpart.
+struct HandCounter {
+  double value = 0;
+};
+
+int HandAdd(lua_State* L) {
+  auto* c = static_cast<HandCounter*>(luaL_checkudata(L, 1, "HandCounter"));
+  c->value += luaL_checknumber(L, 2);
+  return 0;
+}
+int HandIndex(lua_State* L) {
+  auto* c = static_cast<HandCounter*>(luaL_checkudata(L, 1, "HandCounter"));
+  const char* key = luaL_checkstring(L, 2);
+  if (std::strcmp(key, "value") == 0) {
+    lua_pushnumber(L, c->value);
+    return 1;
+  }
+  lua_getfield(L, lua_upvalueindex(1), key);
+  return 1;
+}
+int HandTwice(lua_State* L) {
+  lua_pushnumber(L, luaL_checknumber(L, 1) * 2);
+  return 1;
+}
+
+void RegisterHand(lua_State* L) {
+  luaL_newmetatable(L, "HandCounter");
+  lua_newtable(L);
+  lua_pushcfunction(L, &HandAdd);
+  lua_setfield(L, -2, "Add");
+  lua_pushcclosure(L, &HandIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  new (lua_newuserdata(L, sizeof(HandCounter))) HandCounter();
+  luaL_setmetatable(L, "HandCounter");
+  lua_setglobal(L, "hand");
+  lua_newtable(L);
+  lua_pushcfunction(L, &HandTwice);
+  lua_setfield(L, -2, "Twice");
+  lua_setglobal(L, "HandLib");
+}
+
+struct World {
+  World() {
+    Engine::RegisterSceneClasses(Engine::Registry::Current());
+    Engine::Registry::Current().Register<Counter>();
+    env = Engine::New<Engine::LuaEnv>();
+    RegisterHand(env->State());
+    env->DoString("ours = Host.Bench.Counter() OursLib = Host.Bench.Counter", "setup");
+  }
+  ~World() { env->Dispose(); }
+  Engine::Application app;
+  Engine::Ref<Engine::LuaEnv> env;
+};
+
+World* gWorld = nullptr;
+
+void RunLoop(benchmark::State& state, const char* body) {
+  lua_State* L = gWorld->env->State();
+  const std::string chunk = std::string("local n = ... for i = 1, n do ") + body + " end";
+  luaL_loadstring(L, chunk.c_str());
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  constexpr int kCalls = 10000;
+  int64_t allocated = 0;
+  for (auto _ : state) {
+    lua_gc(L, LUA_GCSTOP, 0);
+    const int before = lua_gc(L, LUA_GCCOUNTB, 0) + lua_gc(L, LUA_GCCOUNT, 0) * 1024;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushinteger(L, kCalls);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+    allocated += lua_gc(L, LUA_GCCOUNTB, 0) + lua_gc(L, LUA_GCCOUNT, 0) * 1024 - before;
+    lua_gc(L, LUA_GCRESTART, 0);
+  }
+  state.counters["lua_bytes_per_call"] =
+      benchmark::Counter(static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * kCalls));
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+void BM_MethodOurs(benchmark::State& s) { RunLoop(s, "ours:Add(1.5)"); }
+void BM_MethodHand(benchmark::State& s) { RunLoop(s, "hand:Add(1.5)"); }
+void BM_FieldOurs(benchmark::State& s) { RunLoop(s, "local v = ours.value"); }
+void BM_FieldHand(benchmark::State& s) { RunLoop(s, "local v = hand.value"); }
+void BM_StaticOurs(benchmark::State& s) { RunLoop(s, "local v = OursLib.Twice(1.5)"); }
+void BM_StaticHand(benchmark::State& s) { RunLoop(s, "local v = HandLib.Twice(1.5)"); }
+
+BENCHMARK(BM_MethodOurs);
+BENCHMARK(BM_MethodHand);
+BENCHMARK(BM_FieldOurs);
+BENCHMARK(BM_FieldHand);
+BENCHMARK(BM_StaticOurs);
+BENCHMARK(BM_StaticHand);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  World world;
+  gWorld = &world;
+  return Bench::RunAndCompare(argc, argv,
+                              {{"method call", "BM_MethodOurs", "BM_MethodHand", 1.0},
+                               {"field read", "BM_FieldOurs", "BM_FieldHand", 1.0},
+                               {"static call", "BM_StaticOurs", "BM_StaticHand", 1.2}});
+}

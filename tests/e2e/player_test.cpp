@@ -1,0 +1,69 @@
+// The built player on the sample project and on bad input, as a user runs it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string gPlayer;
+std::string gSample;
+
+int Play(const std::string& args, std::string* output) {
+  return Tests::RunCommand(Tests::Quote(gPlayer) + " " + args + " 2>&1", output);
+}
+
+TEST(Player, PlaysTheSampleHeadlessThroughARenetry) {
+  Tests::TempFolder data;
+  std::string out;
+  const int status = Play(
+      Tests::Quote(gSample) + " --headless --frames 150 --frame-time 0.0166667 --data " + Tests::Quote(data.Path()),
+      &out);
+  EXPECT_EQ(status, 0) << out;
+  for (const char* line :
+       {"----ts Main Awake:", "----ts Main InitLanguage:", "----ts Main StartGoToGame:", "---进入lua环境",
+        "----ts Main LaunchLua:", "Hero: ready on Hero", "Hero: 30 steps at speed 2",
+        "Bootstrap: a second later, re-entering the scripts", "Bootstrap: re-entered, and the hero is still there",
+        "Hero: 30 steps at speed -2", "Bootstrap: quit after"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+}
+
+TEST(Player, ExitStatusesTellBadOptionsFromATargetThatCannotStart) {
+  std::string out;
+  EXPECT_EQ(Play("--frames", &out), 2);
+  EXPECT_EQ(Play(Tests::Quote(gSample) + " --platform nowhere", &out), 2);
+  EXPECT_EQ(Play(Tests::Quote(gSample) + " --language Klingon", &out), 2);
+  Tests::TempFolder empty;
+  EXPECT_EQ(Play(Tests::Quote(empty.Path()) + " --frames 1", &out), 1);
+  EXPECT_EQ(Play("--help", &out), 0);
+  EXPECT_NE(out.find("--frame-time"), std::string::npos);
+}
+
+TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
+  Tests::TempFolder project;
+  project.Write("Assets/Scenes/Boot.scene",
+                R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
+                "function GlobalUpdate() n = (n or 0) + 1 if n == 3 then Host.Engine.Application.Quit() end end\n"
+                "function GlobalApplicationQuit() print('told to quit at ' .. n) end");
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frame-time 0.02", &out), 0) << out;
+  EXPECT_NE(out.find("told to quit at 3"), std::string::npos) << out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 3) {
+    fprintf(stderr, "usage: player_test PLAYER SAMPLE\n");
+    return 2;
+  }
+  gPlayer = argv[1];
+  gSample = argv[2];
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,195 @@
+// The Lua host: loader rules, script globals, the maintenance tick, module
+// imports, script objects and the re-entry.
+
+#include "runtime/boot/lua_module.h"
+
+#include "runtime/boot/main.h"
+#include "runtime/core/engine_setting.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using LuaModuleTest = Tests::RuntimeFixture;
+using Drask::LuaModule;
+
+TEST_F(LuaModuleTest, TheLoaderReadsModulesFromTheLastScriptFolderThatHasThem) {
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/ui/main/view.lua", "return 'shared'");
+  project_.Write("Assets/Game/Scripts/LuaScripts/Local/ui/main/view.lua", "return 'local'");
+  Launch("");
+  EXPECT_EQ(RunText("return require 'ui.main.view'"), "local");
+}
+
+TEST_F(LuaModuleTest, AMissingModuleIsLoggedAndRequireFails) {
+  Launch("");
+  log_.Expect("未找到Lua文件：ui/main/view.lua");
+  EXPECT_THROW(Run("return require 'ui.main.view'"), Engine::ScriptError);
+  EXPECT_TRUE(log_.Contains("未找到Lua文件：ui/main/view.lua"));
+}
+
+TEST_F(LuaModuleTest, InPackageModeModulesComeFromTheTextAssetsUnderLuac) {
+  EngineSetting::Inst()->SetUsedAssetBundle(true);
+  std::vector<std::string> asked;
+  LuaModule::PackageReader() = [&](const std::string& path) -> std::optional<std::string> {
+    asked.push_back(path);
+    if (path == "Luac/ui/main/view") return std::string("return 'packed'");
+    if (path == "Luac/Bootstrap") return std::string("booted = true");
+    return std::nullopt;
+  };
+  Launch("");
+  EXPECT_TRUE(Run("return booted").Truthy());
+  EXPECT_EQ(RunText("return require 'ui.main.view'"), "packed");
+  EXPECT_EQ(asked.back(), "Luac/ui/main/view");
+}
+
+TEST_F(LuaModuleTest, AModuleNameIsAValueNeverCode) {
+  Script("Bootstrap", "");
+  LuaModule::Inst()->LaunchLua();
+  log_.Expect("未找到Lua文件");
+  Run("INJECTED = false");
+  EXPECT_THROW(LuaModule::Inst()->Execution("x') INJECTED = true --"), Engine::ScriptError);
+  EXPECT_THROW(LuaModule::Inst()->CallScript("x') INJECTED = true --"), Engine::ScriptError);
+  EXPECT_FALSE(Run("return INJECTED").Truthy());
+}
+
+TEST_F(LuaModuleTest, GlobalsThatTheScriptsDefineAreCalledAndTheOthersAreSkipped) {
+  Launch(R"(
+    updates, fixed, focus = 0, 0, nil
+    function GlobalUpdate() updates = updates + 1 end
+    function GlobalFixedUpdate() fixed = fixed + 1 end
+    function GlobalApplicationFocus(f) focus = f end
+  )");
+  Frames(3, 0.05);
+  app_.SetFocus(false);
+  app_.SetPause(true);
+  app_.Shutdown();
+  EXPECT_EQ(RunInt("return updates"), 3);
+  // 0.15 s hold 7 fixed steps of 0.02 s; the first frame's 2 come before the host starts.
+  EXPECT_EQ(RunInt("return fixed"), 5);
+  EXPECT_EQ(RunText("return tostring(focus)"), "false");
+}
+
+TEST_F(LuaModuleTest, AnErrorInAGlobalIsLoggedAndTheNextFrameCallsItAgain) {
+  Launch("n = 0 function GlobalUpdate() n = n + 1 error('boom ' .. n) end");
+  log_.Expect("boom");
+  Frames(2);
+  EXPECT_EQ(RunInt("return n"), 2);
+  EXPECT_EQ(log_.Count("Update: .*boom"), 2);
+}
+
+TEST_F(LuaModuleTest, AFailingEntryModuleLeavesTheGlobalsUnread) {
+  log_.Expect("entry failed");
+  Script("Bootstrap", "function GlobalUpdate() hit = true end error('entry failed')");
+  EXPECT_THROW(LuaModule::Inst()->LaunchLua(), Engine::ScriptError);
+  Frames(2);
+  EXPECT_FALSE(Run("return hit").Truthy());
+}
+
+TEST_F(LuaModuleTest, ImportRunsAModuleOnceAndCachesNothingAsWell) {
+  Script("counted", "runs = (runs or 0) + 1 return { n = runs }");
+  Script("empty", "empties = (empties or 0) + 1");
+  Launch("");
+  auto* lm = LuaModule::Inst();
+  lm->Import("counted");
+  lm->Import("counted");
+  lm->Import("empty");
+  lm->Import("empty");
+  EXPECT_EQ(RunInt("return runs"), 1);
+  EXPECT_EQ(RunInt("return empties"), 1);
+}
+
+TEST_F(LuaModuleTest, AReEntryEmptiesTheImportCache) {
+  Script("counted", "runs = (runs or 0) + 1 return { n = runs }");
+  Launch("");
+  LuaModule::Inst()->Import("counted");
+  LuaModule::Inst()->ReEnter();
+  Frames(20);
+  // The new environment runs the module itself instead of getting a value of the old one.
+  Engine::Value v = LuaModule::Inst()->Import("counted");
+  ASSERT_EQ(v.kind(), Engine::Value::Kind::Table);
+  EXPECT_TRUE(v.AsTable()->Alive());
+  EXPECT_EQ(RunInt("return runs"), 1);
+}
+
+TEST_F(LuaModuleTest, CreateByNewAndPeerTables) {
+  Script("Thing",
+         "local C = {} function C.New(t) return { target = t, kind = 'thing' } end "
+         "function C.Extend(com, url) return { url = url } end return C");
+  Script("NotATable", "return 42");
+  Launch("");
+  auto* lm = LuaModule::Inst();
+  auto made = lm->CreateByNew("Thing", Engine::Value::FromInt(7));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Get("target").AsInt(), 7);
+  log_.Expect("LuaModule CreateByNew failed: NotATable");
+  EXPECT_FALSE(lm->CreateByNew("NotATable", {}));
+  EXPECT_TRUE(lm->CreatePeerTable("NotATable", {})->IsDisposed());
+  EXPECT_FALSE(lm->GetPeerTable(Engine::Value::FromInt(1), {}, "u"));
+  auto peer = lm->GetPeerTable(lm->Import("Thing"), {}, "the-url");
+  ASSERT_TRUE(peer && !peer->IsDisposed());
+  EXPECT_EQ(peer->GetTable()->Get("url").AsString(), "the-url");
+  auto bare = lm->GetPeerTable(Run("return {}"), {}, "u");
+  EXPECT_TRUE(bare->IsDisposed());
+}
+
+TEST_F(LuaModuleTest, AReEntryDisposesOverFramesAndLaunchesAFreshEnvironment) {
+  Launch("generation = (generation or 0) + 1 function GlobalUpdate() seen = (seen or 0) + 1 end");
+  Run("marker = 'old'");
+  Engine::Value oldFn = Run("return function() return 1 end");
+  LuaModule::Inst()->ReEnter();
+  LuaModule::Inst()->ReEnter();  // ignored while the first one runs
+  EXPECT_EQ(LuaModule::Inst()->LuaEnv(), nullptr);
+  Frames(1);
+  EXPECT_FALSE(oldFn.AsFunction()->Alive());
+  Frames(20);
+  ASSERT_NE(LuaModule::Inst()->LuaEnv(), nullptr);
+  EXPECT_TRUE(Run("return marker == nil").Truthy());
+  EXPECT_GT(RunInt("return seen"), 0);
+}
+
+TEST_F(LuaModuleTest, LaunchingWhileAnEnvironmentLivesReEntersInsteadOfFreeingIt) {
+  Launch("function GlobalUpdate() end");
+  log_.Expect("re-entering instead");
+  Run("Host.Drask.LuaModule.Inst:LaunchLua()");  // from inside a running script
+  Frames(20);
+  ASSERT_NE(LuaModule::Inst()->LuaEnv(), nullptr);
+  EXPECT_TRUE(LuaModule::Inst()->LuaEnv()->Alive());
+}
+
+TEST_F(LuaModuleTest, TotalMemoryIsTheLuaHeapInKilobytes) {
+  EXPECT_EQ(LuaModule::Inst()->TotalMemory(), 0);
+  Launch("");
+  EXPECT_GT(LuaModule::Inst()->TotalMemory(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LuaModuleTest, NoFileOnLuasOwnSearchPathsStandsInForAProjectModule) {
+  project_.Write("elsewhere/Shadow.lua", "return 'elsewhere'");
+  Script("Shadow", "return 'project'");
+  Launch("");
+  Run("package.path = '" + (project_.Path() / "elsewhere" / "?.lua").string() + ";' .. package.path");
+  EXPECT_EQ(RunText("return require 'Shadow'"), "project");
+}
+
+TEST_F(LuaModuleTest, PeerTablesKeepStringAndIntegerKeysApart) {
+  Launch("");
+  auto peer = Engine::New<Drask::LuaPeerTable>();
+  peer->SetTable(Engine::Ref<Engine::ScriptTable>(Run("return {[1] = 'int', ['1'] = 'str'}").AsTable()));
+  Engine::Value v;
+  peer->Get(Engine::Value::FromString("1"), v);
+  EXPECT_EQ(v.AsString(), "str");
+  peer->Get(Engine::Value::FromInt(1), v);
+  EXPECT_EQ(v.AsString(), "int");
+  peer->Set(Engine::Value::FromString("4"), Engine::Value::FromBool(true));
+  EXPECT_TRUE(peer->GetTable()->Get("4").Truthy());
+  EXPECT_TRUE(peer->GetTable()->GetAt(Engine::Value::FromInt(4)).IsNil());
+}
+
+TEST_F(LuaModuleTest, ScriptsCanRunTheDisposeRoutineThemselves) {
+  Launch("function GlobalUpdate() end");
+  EXPECT_TRUE(Run("return type(Host.Drask.LuaModule.Inst.DisposeLua) == 'function'").Truthy());
+}
+
+}  // namespace
