@@ -44,7 +44,7 @@ void CopyMembers(const Engine::ClassInfo* cls, Engine::Component* from, Engine::
       if (read.resultCount == 0) continue;
       Engine::Frame write;
       write.object = to;
-      write.args = &read.results[0];
+      write.args = &read.Result(0);
       write.argc = 1;
       m.set(write);
     }
