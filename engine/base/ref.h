@@ -36,7 +36,7 @@ class Ref {
   Ref(T* p) : p_(p) {     // NOLINT(google-explicit-constructor)
     if (p_) p_->AddRef();
   }
-  Ref(const Ref& o) : Ref(o.p_) {}
+  Ref(const Ref& o) : Ref(o.p_) {}  // NOLINT(clang-analyzer-cplusplus.NewDelete)
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <typename U>
   Ref(const Ref<U>& o) : Ref(o.Get()) {}  // NOLINT(google-explicit-constructor)

@@ -1127,7 +1127,7 @@ void LuaEnv::AddLoader(Loader loader) {
   // The project's loaders come right after the preloaded modules and before
   // Lua's own path searchers, so no file elsewhere can stand in for a module.
   const auto n = static_cast<lua_Integer>(lua_rawlen(L, -1));
-  const auto at = static_cast<lua_Integer>(1 + impl_->loaders.size());
+  const auto at = static_cast<lua_Integer>(impl_->loaders.size()) + 1;
   for (lua_Integer i = n; i >= at; --i) {
     lua_rawgeti(L, -1, i);
     lua_rawseti(L, -2, i + 1);
