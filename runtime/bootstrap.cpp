@@ -23,6 +23,7 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterSceneClasses(registry);
   registry.Register<Engine::LuaEnv>();
   RegisterCoreClasses(registry);
+  InstallCoreServices();
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);

@@ -19,14 +19,21 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::path tmp = path;
   tmp += ".tmp";
+  std::error_code ec;
+  bool written = false;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw IOError("cannot write " + tmp.string());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw IOError("cannot write " + tmp.string());
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.flush();
+      written = static_cast<bool>(out);
+    }
   }
-  std::error_code ec;
+  // A failed write (a full disk, say) leaves neither half a file nor the temporary one.
+  if (!written) {
+    std::filesystem::remove(tmp, ec);
+    throw IOError("cannot write " + tmp.string());
+  }
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
     std::filesystem::remove(tmp, ec);

@@ -44,6 +44,8 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& folder, std::strin
   }
 }
 
+PreferenceStore::PreferenceStore() : values_(std::make_unique<Values>()) {}
+
 PreferenceStore::~PreferenceStore() = default;
 
 bool PreferenceStore::HasKey(std::string_view key) const { return Find(values_->object, key) != nullptr; }
@@ -91,18 +93,14 @@ void PreferenceStore::DeleteAll() {
 
 void PreferenceStore::Save() {
   if (!unsaved_) return;
+  if (file_.empty()) {
+    unsaved_ = false;
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   if (ec) throw IOError("preferences: cannot create " + file_.parent_path().string() + ": " + ec.message());
-  try {
-    WriteFileAtomic(file_, values_->object.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace));
-  } catch (const IOError&) {
-    // The atomic writer leaves its temporary file behind when the write itself fails.
-    std::filesystem::path tmp = file_;
-    tmp += ".tmp";
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
+  WriteFileAtomic(file_, values_->object.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace));
   unsaved_ = false;
 }
 

@@ -25,6 +25,9 @@ class PreferenceStore {
   // one is logged as a warning and read as empty, and the next `Save`
   // replaces it.
   explicit PreferenceStore(const std::filesystem::path& folder, std::string_view fileName = kDefaultFileName);
+  // A store without a file, for an application that has no data folder:
+  // `Save` keeps nothing.
+  PreferenceStore();
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/launch.h"
 #include "engine/base/log.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/scene_loader.h"
@@ -255,12 +256,42 @@ void Application::SetFocus(bool focus) {
 
 void Application::SetPause(bool paused) {
   ForEachActiveComponent(kStepPause, [paused](Component* c) { c->OnApplicationPause(paused); });
+  // After the components, so what they store on the way out is kept.
+  if (paused) SavePreferences();
 }
 
 void Application::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   ForEachActiveComponent(kStepQuit, [](Component* c) { c->OnApplicationQuit(); });
+  SavePreferences();
+}
+
+// ---- player preferences
+
+PreferenceStore& Application::preferences() {
+  if (!preferences_) {
+    preferences_ = device_.persistentDataPath.empty() ? std::make_unique<PreferenceStore>()
+                                                      : std::make_unique<PreferenceStore>(device_.persistentDataPath);
+  }
+  return *preferences_;
+}
+
+void Application::OpenURL(const std::string& url) {
+  try {
+    Launch(device_.linkOpener, url);
+  } catch (const std::exception& e) {
+    Report("OpenURL", e);
+  }
+}
+
+void Application::SavePreferences() {
+  if (!preferences_) return;
+  try {
+    preferences_->Save();
+  } catch (const std::exception& e) {
+    Report("preferences", e);
+  }
 }
 
 void Application::Frame(double dt) {

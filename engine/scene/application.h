@@ -18,6 +18,7 @@
 
 #include "engine/base/dispatch.h"
 #include "engine/base/event.h"
+#include "engine/base/preferences.h"
 #include "engine/base/statics.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/component.h"
@@ -62,6 +63,19 @@ class Application {
   void Quit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
   void Shutdown();
+
+  // ---- player preferences
+  // The store in the persistent data folder, read on first use (without a
+  // data folder it lives in memory only). It is saved on request, when the
+  // application pauses and when it shuts down, each time replacing the file
+  // atomically.
+  PreferenceStore& preferences();
+  // Saves what changed; a failure is logged and the store stays unsaved, so
+  // the next save tries again.
+  void SavePreferences();
+
+  // Hands the link to the device's link opener; a failure to start it is logged.
+  void OpenURL(const std::string& url);
 
   // ---- scenes
   Scene* ActiveScene() const { return active_; }
@@ -116,7 +130,7 @@ class Application {
   void StepList(int step);
   void JoinStep(Component* c, int step);
   void LeaveStep(Component* c, int step);
-  void QueueStart(Component* c) { startQueue_.push_back(Handle<Component>(c)); }
+  void QueueStart(Component* c) { startQueue_.emplace_back(c); }
   void RunStarts();
   void RunRoutines(bool endOfFrame, bool fixed);
   void Resume(RoutineRecord& r);
@@ -134,6 +148,7 @@ class Application {
 
   Statics statics_;  // destroyed last: everything below may refer to it
   Device device_;
+  std::unique_ptr<PreferenceStore> preferences_;
   Clock clock_;
   MainThreadQueue mainThread_;
   Event<> phases_[static_cast<size_t>(FramePhase::Count)];

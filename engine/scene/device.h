@@ -3,6 +3,7 @@
 // screen and safe area are run-time values, never compile-time switches, so
 // every branch of the runtime runs on a desktop.
 
+#include <optional>
 #include <string>
 
 #include "engine/base/maths.h"
@@ -43,6 +44,14 @@ struct Device {
   std::string temporaryCachePath;
   std::string applicationPackage;  // the application's zip archive on Android, else empty
   std::string version = "1.0.0";
+  std::string uniqueIdentifier;  // empty: derived from the machine's identity
+  std::string model;             // the hardware model, as the phone reports it
+  // The advertising id the platform answers with; none when it never answers.
+  std::optional<std::string> advertisingId;
+  // Desktop programs that receive a file to edit and a link to open, as
+  // their one argument.
+  std::string textEditor = "xdg-open";
+  std::string linkOpener = "xdg-open";
 
   bool IsEditor() const { return platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor; }
 };

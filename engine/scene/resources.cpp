@@ -35,4 +35,9 @@ Ref<Object> Resources::Load(const std::string& path) {
 
 void Resources::UnloadAll() { Get().cache.clear(); }
 
+size_t Resources::UnloadUnused() {
+  // Only the cache's own reference is left on an unused resource.
+  return std::erase_if(Get().cache, [](const auto& entry) { return !entry.second || entry.second->RefCount() <= 1; });
+}
+
 }  // namespace Engine

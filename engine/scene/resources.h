@@ -27,6 +27,8 @@ class Resources {
     return nullptr;
   }
   static void UnloadAll();
+  // Drops the resources that nobody but the cache holds; how many went.
+  static size_t UnloadUnused();
 
  private:
   struct State {

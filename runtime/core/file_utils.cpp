@@ -150,6 +150,7 @@ std::vector<std::string> FileUtils::GetDirectoryFiles(const std::string& path, s
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> files;
+    files.reserve(names.size());
     for (const auto& name : names) files.push_back((fs::path(path) / name).string());
     return files;
   });
@@ -181,8 +182,12 @@ void FileUtils::CopyAndEncryptBundle(const std::string& from, const std::string&
 void FileUtils::CopyFiles(const std::string& source, const std::string& target, const std::vector<std::string>& files) {
   Guard([&] {
     for (const auto& name : files) {
-      const fs::path from = source + "/" + name;
-      if (IsFile(from)) CopyReplacing(from, target + "/" + name);
+      // Plain concatenation, as the callers' relative names expect.
+      std::string from = source;
+      from.append("/").append(name);
+      std::string to = target;
+      to.append("/").append(name);
+      if (IsFile(from)) CopyReplacing(from, to);
     }
   });
 }

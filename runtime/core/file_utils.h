@@ -24,10 +24,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/object.h"
+
 namespace Drask::Utils {
 
 class FileUtils {
  public:
+  // Every operation is visible to scripts under its own name; overloads that
+  // differ only in taking bytes or text are one there, since both are strings.
+  static void Describe(Engine::Class<FileUtils>& type);
+
   // --- digests and hashes ---------------------------------------------------
   static std::string md5(std::string_view source);
   static std::string md5ForBytes(std::string_view data);

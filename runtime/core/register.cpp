@@ -1,9 +1,17 @@
 #include "runtime/core/register.h"
 
 #include "engine/reflect/registry.h"
+#include "runtime/core/android_asset_plugin.h"
 #include "runtime/core/co_util.h"
+#include "runtime/core/common.h"
+#include "runtime/core/device_utils.h"
 #include "runtime/core/dont_destory.h"
+#include "runtime/core/engine_extend.h"
 #include "runtime/core/engine_setting.h"
+#include "runtime/core/engine_utils.h"
+#include "runtime/core/file_utils.h"
+#include "runtime/core/fps.h"
+#include "runtime/core/new_behaviour_script.h"
 #include "runtime/core/wait_for_frame.h"
 
 namespace Drask {
@@ -14,6 +22,21 @@ void RegisterCoreClasses(Engine::Registry& registry) {
   registry.Register<CoUtil>();
   registry.Register<CoUtil::CoWarp>();
   registry.Register<Fenwrit::WaitForFrame>();
+  registry.Register<Utils::EngineUtils>();
+  registry.Register<Utils::Common>();
+  registry.Register<Utils::FileUtils>();
+  registry.Register<Utils::DeviceUtils>();
+  registry.Register<Utils::FPS>();
+  registry.Register<EngineExtend>();
+  registry.Register<AndroidAssetPlugin>();
+  registry.Register<NewBehaviourScript>();
+  EngineExtend::RegisterExtensions(registry);
+}
+
+void InstallCoreServices() {
+  // Packages carry their name prefix exactly while the settings asset says so.
+  Utils::FileUtils::SetPackagePrefixSwitch([] { return EngineSetting::Inst()->AssetBundleEncrypt(); });
+  AndroidAssetPlugin::InstallForDevice();
 }
 
 }  // namespace Drask

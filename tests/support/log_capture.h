@@ -56,6 +56,7 @@ class LogCapture {
   std::vector<std::string> Lines() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
+    out.reserve(lines_.size());
     for (const auto& line : lines_) out.push_back(line.text);
     return out;
   }

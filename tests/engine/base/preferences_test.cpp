@@ -18,8 +18,11 @@ class PreferencesTest : public ::testing::Test {
     previousSink_ =
         Engine::Log::SetSink([this](Engine::LogLevel, std::string_view text) { lines_.emplace_back(text); });
   }
+
+ public:
   ~PreferencesTest() override { Engine::Log::SetSink(std::move(previousSink_)); }
 
+ protected:
   Tests::TempFolder temp_;
   std::vector<std::string> lines_;
   Engine::Log::Sink previousSink_;

@@ -21,11 +21,14 @@ class FileServicesTest : public ::testing::Test {
       lines_.push_back(std::string(Engine::Log::LevelName(level)) + ": " + std::string(text));
     });
   }
+
+ public:
   ~FileServicesTest() override {
     Engine::Log::SetSink(std::move(previousSink_));
     Engine::Statics::SetCurrent(nullptr);
   }
 
+ protected:
   bool Logged(std::string_view needle) const {
     for (const auto& line : lines_) {
       if (line.find(needle) != std::string::npos) return true;
