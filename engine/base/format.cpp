@@ -146,14 +146,14 @@ std::string PlainText(const FormatArg::Storage& v) {
 }
 
 // Custom numeric formats: "0.00", "#,##0.0#", "00", "0%", with literal text around.
-std::string CustomNumber(const FormatArg::Storage& v, std::string_view spec) {
+std::string CustomNumber(const FormatArg::Storage& v, std::string_view pattern) {
   double value = AsDouble(v);
-  size_t first = spec.find_first_of("0#");
-  size_t last = spec.find_last_of("0#");
-  if (first == std::string_view::npos) return std::string(spec);
-  std::string prefix(spec.substr(0, first));
-  std::string suffix(spec.substr(last + 1));
-  std::string_view body = spec.substr(first, last - first + 1);
+  size_t first = pattern.find_first_of("0#");
+  size_t last = pattern.find_last_of("0#");
+  if (first == std::string_view::npos) return std::string(pattern);
+  std::string prefix(pattern.substr(0, first));
+  std::string suffix(pattern.substr(last + 1));
+  std::string_view body = pattern.substr(first, last - first + 1);
   if (prefix.find('%') != std::string::npos || suffix.find('%') != std::string::npos) value *= 100;
   const size_t dot = body.find('.');
   std::string_view intSpec = body.substr(0, dot);
@@ -267,23 +267,23 @@ std::string ShortestText(float value) {
   return LayoutShortest(ShortestDigits(value), 7);
 }
 
-std::string FormatValue(const FormatArg& arg, std::string_view spec) {
+std::string FormatValue(const FormatArg& arg, std::string_view pattern) {
   const auto& v = arg.Get();
-  if (spec.empty()) return PlainText(v);
+  if (pattern.empty()) return PlainText(v);
   const bool numeric = !std::holds_alternative<std::string>(v) && !std::holds_alternative<bool>(v) &&
                        !std::holds_alternative<std::monostate>(v);
   if (!numeric) return PlainText(v);
-  const char c = spec[0];
+  const char c = pattern[0];
   if (std::isalpha(static_cast<unsigned char>(c))) {
     bool digitsOnly = true;
-    for (char d : spec.substr(1))
+    for (char d : pattern.substr(1))
       if (!std::isdigit(static_cast<unsigned char>(d))) digitsOnly = false;
-    if (digitsOnly && spec.size() <= 3) {
-      const int precision = spec.size() > 1 ? std::atoi(std::string(spec.substr(1)).c_str()) : -1;
+    if (digitsOnly && pattern.size() <= 3) {
+      const int precision = pattern.size() > 1 ? std::atoi(std::string(pattern.substr(1)).c_str()) : -1;
       return StandardNumber(v, c, precision);
     }
   }
-  return CustomNumber(v, spec);
+  return CustomNumber(v, pattern);
 }
 
 std::string Format(std::string_view format, std::span<const FormatArg> args) {
@@ -314,9 +314,9 @@ std::string Format(std::string_view format, std::span<const FormatArg> args) {
     if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
     std::string_view item = format.substr(i + 1, close - i - 1);
     i = close + 1;
-    std::string_view spec;
+    std::string_view pattern;
     if (const size_t colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      pattern = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     int align = 0;
@@ -334,7 +334,7 @@ std::string Format(std::string_view format, std::span<const FormatArg> args) {
     if (index >= args.size())
       throw FormatError(
           "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-    std::string text = FormatValue(args[index], spec);
+    std::string text = FormatValue(args[index], pattern);
     const size_t width = static_cast<size_t>(std::abs(align));
     if (text.size() < width) {
       if (align > 0)

@@ -45,8 +45,8 @@ inline std::string Format(std::string_view format, std::initializer_list<FormatA
   return Format(format, std::span<const FormatArg>(args.begin(), args.size()));
 }
 
-// One value as "{0}" or "{0:spec}" would print it.
-std::string FormatValue(const FormatArg& arg, std::string_view spec = {});
+// One value as "{0}" or "{0:pattern}" would print it.
+std::string FormatValue(const FormatArg& arg, std::string_view pattern = {});
 
 // Shortest round-trip text of a number, as an unformatted "{0}" prints it.
 std::string ShortestText(double value);
