@@ -332,6 +332,22 @@ Value OwnedValue(lua_State* L, int idx) { return ReadValue(L, idx, false); }
 static void PushClassTable(lua_State* L, const ClassInfo* cls);
 static void EnsureMetatable(lua_State* L, LuaEnv::Impl* impl, const ClassInfo* cls);
 
+// A new proxy of the class on the stack, zeroed but for its mark and class,
+// with the class's instance metatable.
+static Proxy* NewProxy(lua_State* L, LuaEnv::Impl* impl, const ClassInfo* cls) {
+  EnsureMetatable(L, impl, cls);
+  auto* p = static_cast<Proxy*>(lua_newuserdata(L, sizeof(Proxy)));
+  std::memset(p, 0, sizeof(Proxy));
+  p->magic = kProxyMagic;
+  p->cls = cls;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, impl->classTables[cls->id]);
+  lua_getmetatable(L, -1);  // the class table's metatable holds the instance metatable under "__instance"
+  lua_getfield(L, -1, "__instance");
+  lua_setmetatable(L, -4);
+  lua_pop(L, 2);
+  return p;
+}
+
 static void PushProxy(lua_State* L, LuaEnv::Impl* impl, Object* o, const ClassInfo* cls) {
   if (o->IsTracked()) {
     if (o->scriptProxy != 0) {
@@ -346,16 +362,7 @@ static void PushProxy(lua_State* L, LuaEnv::Impl* impl, Object* o, const ClassIn
     }
     lua_pop(L, 2);
   }
-  EnsureMetatable(L, impl, cls);
-  auto* p = static_cast<Proxy*>(lua_newuserdata(L, sizeof(Proxy)));
-  std::memset(p, 0, sizeof(Proxy));
-  p->magic = kProxyMagic;
-  p->cls = cls;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, impl->classTables[cls->id]);
-  lua_getmetatable(L, -1);  // the class table's metatable holds the instance metatable under "__instance"
-  lua_getfield(L, -1, "__instance");
-  lua_setmetatable(L, -4);
-  lua_pop(L, 2);
+  Proxy* p = NewProxy(L, impl, cls);
   if (o->IsTracked()) {
     p->slot = o->Slot();
     p->generation = o->Generation();
@@ -398,36 +405,16 @@ void PushValue(lua_State* L, const Value& v) {
         // A dead handle: a proxy that resolves to nothing.
         LuaEnv::Impl* impl = ImplOf(L);
         const ClassInfo* cls = v.ObjectClass() ? v.ObjectClass() : &TypeOf<Object>();
-        EnsureMetatable(L, impl, cls);
-        auto* p = static_cast<Proxy*>(lua_newuserdata(L, sizeof(Proxy)));
-        std::memset(p, 0, sizeof(Proxy));
-        p->magic = kProxyMagic;
-        p->cls = cls;
-        p->slot = 0xFFFFFFFFu;  // never a live slot
-        lua_rawgeti(L, LUA_REGISTRYINDEX, impl->classTables[cls->id]);
-        lua_getmetatable(L, -1);
-        lua_getfield(L, -1, "__instance");
-        lua_setmetatable(L, -4);
-        lua_pop(L, 2);
+        NewProxy(L, impl, cls)->slot = 0xFFFFFFFFu;  // never a live slot
         return;
       }
       PushProxy(L, ImplOf(L), o, o->Type() && o->Type()->DerivesFrom(v.ObjectClass()) ? o->Type() : v.ObjectClass());
       return;
     }
     case Value::Kind::Struct: {
-      LuaEnv::Impl* impl = ImplOf(L);
-      EnsureMetatable(L, impl, v.StructClass());
-      auto* p = static_cast<Proxy*>(lua_newuserdata(L, sizeof(Proxy)));
-      std::memset(p, 0, sizeof(Proxy));
-      p->magic = kProxyMagic;
-      p->cls = v.StructClass();
+      Proxy* p = NewProxy(L, ImplOf(L), v.StructClass());
       p->isStruct = 1;
       std::memcpy(p->bytes, v.StructBytes(), Value::kStructBytes);
-      lua_rawgeti(L, LUA_REGISTRYINDEX, impl->classTables[p->cls->id]);
-      lua_getmetatable(L, -1);
-      lua_getfield(L, -1, "__instance");
-      lua_setmetatable(L, -4);
-      lua_pop(L, 2);
       return;
     }
     case Value::Kind::Type:

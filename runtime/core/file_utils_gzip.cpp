@@ -18,6 +18,26 @@ constexpr size_t kMaxFeed = 1u << 30;
 
 }  // namespace
 
+namespace {
+
+// Hands zlib the next piece of input (when it has used the last) and room
+// for output behind `used`, growing `out` when full; returns the room given.
+size_t NextStep(z_stream& z, std::string_view bytes, size_t& fed, std::string& out, size_t used) {
+  if (z.avail_in == 0 && fed < bytes.size()) {
+    const size_t feed = std::min(kMaxFeed, bytes.size() - fed);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + fed));
+    z.avail_in = static_cast<uInt>(feed);
+    fed += feed;
+  }
+  if (used == out.size()) out.resize(out.size() * 2);
+  const size_t room = std::min(kMaxFeed, out.size() - used);
+  z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+  z.avail_out = static_cast<uInt>(room);
+  return room;
+}
+
+}  // namespace
+
 std::string FileUtils::Zip(std::string_view bytes) {
   if (bytes.empty()) return {};
   z_stream z{};
@@ -32,16 +52,7 @@ std::string FileUtils::Zip(std::string_view bytes) {
   size_t fed = 0;
   int status = Z_OK;
   while (status != Z_STREAM_END) {
-    if (z.avail_in == 0 && fed < bytes.size()) {
-      const size_t feed = std::min(kMaxFeed, bytes.size() - fed);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + fed));
-      z.avail_in = static_cast<uInt>(feed);
-      fed += feed;
-    }
-    if (used == out.size()) out.resize(out.size() * 2);
-    const size_t room = std::min(kMaxFeed, out.size() - used);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    z.avail_out = static_cast<uInt>(room);
+    const size_t room = NextStep(z, bytes, fed, out, used);
     status = deflate(&z, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
     used += room - z.avail_out;
     if (status == Z_STREAM_ERROR) {
@@ -70,16 +81,7 @@ std::string FileUtils::UnzipBytes(const std::optional<std::string_view>& input) 
   size_t used = 0;
   size_t fed = 0;
   while (true) {
-    if (z.avail_in == 0 && fed < bytes.size()) {
-      const size_t feed = std::min(kMaxFeed, bytes.size() - fed);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + fed));
-      z.avail_in = static_cast<uInt>(feed);
-      fed += feed;
-    }
-    if (used == out.size()) out.resize(out.size() * 2);
-    const size_t room = std::min(kMaxFeed, out.size() - used);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    z.avail_out = static_cast<uInt>(room);
+    const size_t room = NextStep(z, bytes, fed, out, used);
     const int status = inflate(&z, Z_NO_FLUSH);
     used += room - z.avail_out;
     if (status == Z_STREAM_END) {

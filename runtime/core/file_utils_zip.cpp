@@ -249,11 +249,14 @@ Archive OpenFromSource(zip_source_t* source, zip_error_t* error) {
   return Archive(archive);
 }
 
-bool ExtractFromBuffer(std::string_view bytes, const std::string& outputPath, const std::string& password) {
+// Extracts the archive that `makeSource(&error)` reads; a source that
+// cannot be made or opened is the caller's error.
+template <typename MakeSource>
+bool ExtractFromSource(MakeSource makeSource, const std::string& outputPath, const std::string& password) {
   zip_error_t error;
   zip_error_init(&error);
   try {
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* source = makeSource(&error);
     if (!source) throw ArchiveReadError(zip_error_strerror(&error), zip_error_code_zip(&error));
     Archive archive = OpenFromSource(source, &error);
     zip_error_fini(&error);
@@ -262,6 +265,12 @@ bool ExtractFromBuffer(std::string_view bytes, const std::string& outputPath, co
     zip_error_fini(&error);
     RethrowForCaller(e);
   }
+}
+
+bool ExtractFromBuffer(std::string_view bytes, const std::string& outputPath, const std::string& password) {
+  return ExtractFromSource(
+      [&](zip_error_t* error) { return zip_source_buffer_create(bytes.data(), bytes.size(), 0, error); }, outputPath,
+      password);
 }
 
 // Writes an archive of `files` (full path, entry name); level < 0 keeps the
@@ -344,18 +353,9 @@ bool FileUtils::UnZipFile(std::istream* inputStream, const std::string& outputPa
     return ExtractFromBuffer(bytes, outputPath, password);
   }
   StreamSource stream(in, start, static_cast<zip_uint64_t>(end - start));
-  zip_error_t error;
-  zip_error_init(&error);
-  try {
-    zip_source_t* source = zip_source_function_create(&StreamSource::Callback, &stream, &error);
-    if (!source) throw ArchiveReadError(zip_error_strerror(&error), zip_error_code_zip(&error));
-    Archive archive = OpenFromSource(source, &error);
-    zip_error_fini(&error);
-    return Extract(archive.get(), outputPath, password);
-  } catch (const ArchiveReadError& e) {
-    zip_error_fini(&error);
-    RethrowForCaller(e);
-  }
+  return ExtractFromSource(
+      [&](zip_error_t* error) { return zip_source_function_create(&StreamSource::Callback, &stream, error); },
+      outputPath, password);
 }
 
 bool FileUtils::UnZipFileFromBytes(const std::optional<std::string_view>& fileBytes, const std::string& outputPath,
