@@ -208,15 +208,15 @@ double LuaModule::TotalMemory() const {
 }
 
 void LuaModule::GameDebug() {
-  if (OpenDebugLua) OpenDebugLua();
+  if (Action f = OpenDebugLua) f();
 }
 
 void LuaModule::FinishHotUpdate() {
-  if (GlobalFinishHotUpdate) GlobalFinishHotUpdate();
+  if (Action f = GlobalFinishHotUpdate) f();
 }
 
 void LuaModule::SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize) {
-  if (GlobalLoadingPercent) GlobalLoadingPercent(percent, finishedSize, totalSize);
+  if (LoadingPercent f = GlobalLoadingPercent) f(percent, finishedSize, totalSize);
 }
 
 void LuaModule::DisableLua() {
@@ -277,7 +277,8 @@ std::optional<std::string> LuaModule::CustomLoader(std::string& filePath) {
 }
 
 void LuaModule::Update() {
-  if (GlobalUpdate) GlobalUpdate();
+  // Each hook is copied before the call: the script may re-enter and empty it.
+  if (Action f = GlobalUpdate) f();
   const auto now = static_cast<float>(Engine::Application::Current().clock().time);
   if (_luaEnv && now - lastGCTime > GCInterval) {
     _luaEnv->Tick();
@@ -286,19 +287,19 @@ void LuaModule::Update() {
 }
 
 void LuaModule::FixedUpdate() {
-  if (GlobalFixedUpdate) GlobalFixedUpdate();
+  if (Action f = GlobalFixedUpdate) f();
 }
 void LuaModule::LateUpdate() {
-  if (GlobalLateUpdate) GlobalLateUpdate();
+  if (Action f = GlobalLateUpdate) f();
 }
 void LuaModule::OnApplicationFocus(bool focus) {
-  if (GlobalApplicationFocus) GlobalApplicationFocus(focus);
+  if (FuncBool f = GlobalApplicationFocus) f(focus);
 }
 void LuaModule::OnApplicationPause(bool paused) {
-  if (GlobalApplicationPause) GlobalApplicationPause(paused);
+  if (FuncBool f = GlobalApplicationPause) f(paused);
 }
 void LuaModule::OnApplicationQuit() {
-  if (GlobalApplicationQuit) GlobalApplicationQuit();
+  if (Action f = GlobalApplicationQuit) f();
 }
 
 void ExtensionBuildIn::AddExt(Engine::LuaEnv* env) {

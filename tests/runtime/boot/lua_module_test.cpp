@@ -193,3 +193,20 @@ TEST_F(LuaModuleTest, ScriptsCanRunTheDisposeRoutineThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaModuleTest, AGlobalMayEmptyTheHooksFromInsideItsOwnCall) {
+  Launch(R"(
+    calls = 0
+    function GlobalUpdate()
+      calls = calls + 1
+      Host.Drask.LuaModule.Inst:DisableLua()  -- drops the hook that is running
+      collectgarbage()
+    end
+  )");
+  Frames(3);
+  EXPECT_EQ(RunInt("return calls"), 1);
+}
+
+}  // namespace
