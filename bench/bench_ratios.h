@@ -1,6 +1,8 @@
 #pragma once
-// Runs the registered benchmarks, remembers each one's mean real time per
-// iteration, and prints ratios of two of them beside their goals.
+// Runs the registered benchmarks, remembers each one's real time per
+// iteration, and prints ratios of two of them beside their goals. With
+// --benchmark_repetitions the fastest repetition counts: on a shared machine
+// it is the one least disturbed by other work.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +16,13 @@ namespace Bench {
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Aggregate) continue;
+      const std::string name = run.run_name.str();
+      const double t = run.GetAdjustedRealTime();
+      auto it = times.find(name);
+      if (it == times.end() || t < it->second) times[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;

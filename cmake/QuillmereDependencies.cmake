@@ -8,6 +8,13 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(glm REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
+# The interpreter is linked in: calls between the binding and the VM are then
+# direct calls rather than calls through a shared library's jump table, which
+# is a measurable share of a call from a script into a described member.
+find_library(QM_LUA_ARCHIVE NAMES liblua5.3-c++.a HINTS ${LUA_LIBRARY_DIRS} REQUIRED)
+add_library(qm_lua INTERFACE)
+target_include_directories(qm_lua INTERFACE ${LUA_INCLUDE_DIRS})
+target_link_libraries(qm_lua INTERFACE ${QM_LUA_ARCHIVE} m ${CMAKE_DL_LIBS})
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
 
 # File services: gzip, zip archives (libzip's own CMake file is broken: use pkg-config), MD5, XML.

@@ -530,28 +530,25 @@ int PushResults(lua_State* L, Frame& f) {
 
 // Numbers only, exactly as many as the one overload takes: no Values at all.
 // Returns -1 when the call does not qualify, else the number of results.
+// An integer parameter takes a Lua integer, or a float that is a whole number
+// in range; anything else goes the slow way, which cuts or reports it.
 int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf, std::string& error) {
   if (m->overloads.size() != 1) return -1;
   const Overload& o = m->overloads.front();
   if (!o.fast) return -1;
   const int argc = lua_gettop(L) - first + 1;
-  if (argc != static_cast<int>(o.params.size()) || argc > 8) return -1;
+  if (argc != o.fastArgc) return -1;
   FastArg args[8];
   for (int i = 0; i < argc; ++i) {
     const int idx = first + i;
     if (lua_type(L, idx) != LUA_TNUMBER) return -1;
-    const double d = lua_tonumberx(L, idx, nullptr);
-    // Integral values that a double holds exactly need no second look;
-    // larger integers are read as integers so no bit is lost.
-    if (d > -9007199254740992.0 && d < 9007199254740992.0) {
-      const auto whole = static_cast<int64_t>(d);
-      args[i] = static_cast<double>(whole) == d ? FastArg{d, whole, true} : FastArg{d, 0, false};
-    } else {
-      int isInt = 0;
-      const lua_Integer n = lua_tointegerx(L, idx, &isInt);
-      if (!isInt) return -1;  // the slow path reports what cannot be an integer
-      args[i] = FastArg{0, n, true};
+    if (((o.fastIntegers >> i) & 1) == 0) {
+      args[i].d = lua_tonumberx(L, idx, nullptr);
+      continue;
     }
+    int isInt = 0;
+    args[i].i = lua_tointegerx(L, idx, &isInt);
+    if (!isInt) return -1;
   }
   FastResult out;
   try {
@@ -618,6 +615,51 @@ int CallMember(lua_State* L) {
   }
 fail:
   return luaL_error(L, "%s", error.c_str());
+}
+
+// Upvalue 1: the Member, a static method whose one overload takes and gives
+// only numbers. The common call costs no Value and no string; whatever does
+// not fit (a wrong count or kind, a float for an integer) goes to CallMember,
+// which reports or converts it.
+int CallStaticNumbers(lua_State* L) {
+  const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const Overload& o = m->overloads.front();
+  const int argc = lua_gettop(L);
+  if (argc != o.fastArgc) return CallMember(L);
+  FastArg args[8];
+  for (int i = 0; i < argc; ++i) {
+    if (lua_type(L, i + 1) != LUA_TNUMBER) return CallMember(L);
+    if (((o.fastIntegers >> i) & 1) == 0) {
+      args[i].d = lua_tonumberx(L, i + 1, nullptr);
+      continue;
+    }
+    int isInt = 0;
+    args[i].i = lua_tointegerx(L, i + 1, &isInt);
+    if (!isInt) return CallMember(L);
+  }
+  FastResult out;
+  bool failed = false;
+  std::string error;
+  try {
+    o.fast(nullptr, args, out);
+  } catch (const std::exception& e) {
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
+    failed = true;
+  }
+  if (failed) return luaL_error(L, "%s", error.c_str());
+  switch (out.kind) {
+    case FastResult::Number:
+      lua_pushnumber(L, out.d);
+      return 1;
+    case FastResult::Integer:
+      lua_pushinteger(L, out.i);
+      return 1;
+    case FastResult::Boolean:
+      lua_pushboolean(L, out.i != 0);
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 // Upvalues: 1 getters table, 2 methods table, 3 indexer member or nil.
@@ -807,8 +849,10 @@ void PushMemberClosure(lua_State* L, LuaEnv::Impl* impl, const Member* m) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, it->second);
     return;
   }
+  const bool numbersOnly = m->IsStatic() && m->kind == MemberKind::Method && m->overloads.size() == 1 &&
+                           m->overloads.front().fast != nullptr;
   lua_pushlightuserdata(L, const_cast<Member*>(m));
-  lua_pushcclosure(L, &CallMember, 1);
+  lua_pushcclosure(L, numbersOnly ? &CallStaticNumbers : &CallMember, 1);
   lua_pushvalue(L, -1);
   impl->closures[m] = luaL_ref(L, LUA_REGISTRYINDEX);
 }

@@ -570,11 +570,10 @@ inline constexpr bool kFastNumber = (std::is_arithmetic_v<T> && !std::is_same_v<
 
 template <typename T>
 T FastRead(const FastArg& a) {
-  if constexpr (std::is_floating_point_v<T>) {
-    return static_cast<T>(a.isInt ? static_cast<double>(a.i) : a.d);
-  } else {
-    return static_cast<T>(a.isInt ? a.i : static_cast<int64_t>(std::trunc(a.d)));
-  }
+  if constexpr (std::is_floating_point_v<T>)
+    return static_cast<T>(a.d);
+  else
+    return static_cast<T>(a.i);
 }
 
 template <typename R>
@@ -594,8 +593,14 @@ template <auto F, typename... P>
 struct FastThunkOf<F, std::tuple<P...>> {
   using Tr = FnTraits<decltype(F)>;
   using R = std::remove_cvref_t<typename Tr::Result>;
-  static constexpr bool kEligible = (kFastNumber<std::remove_cvref_t<P>> && ...) &&
+  static constexpr bool kEligible = sizeof...(P) <= 8 && (kFastNumber<std::remove_cvref_t<P>> && ...) &&
                                     (std::is_void_v<R> || kFastNumber<R>)&&(!std::is_reference_v<P> && ...);
+  static constexpr uint8_t IntegerMask() {
+    uint8_t mask = 0;
+    uint8_t bit = 1;
+    ((mask |= std::is_floating_point_v<std::remove_cvref_t<P>> ? 0 : bit, bit = static_cast<uint8_t>(bit << 1)), ...);
+    return mask;
+  }
   static void Call(void* self, const FastArg* args, FastResult& out) {
     Invoke(self, args, out, std::index_sequence_for<P...>{});
   }
@@ -628,8 +633,12 @@ template <auto F, size_t Skip>
 Overload MakeOverload(bool isStatic) {
   Overload o;
   o.call = &CallThunk<F, Skip>::Call;
-  if constexpr (Skip == 0 && FastThunkOf<F, typename FnTraits<decltype(F)>::Params>::kEligible)
-    o.fast = &FastThunkOf<F, typename FnTraits<decltype(F)>::Params>::Call;
+  using Fast = FastThunkOf<F, typename FnTraits<decltype(F)>::Params>;
+  if constexpr (Skip == 0 && Fast::kEligible) {
+    o.fast = &Fast::Call;
+    o.fastArgc = static_cast<uint8_t>(std::tuple_size_v<typename FnTraits<decltype(F)>::Params>);
+    o.fastIntegers = Fast::IntegerMask();
+  }
   o.isStatic = isStatic;
   ParamInfo<typename FnTraits<decltype(F)>::Params, Skip>::Fill(o);
   return o;

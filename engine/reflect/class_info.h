@@ -71,10 +71,11 @@ using Thunk = void (*)(Frame&);
 
 // The fast path of members whose parameters and result are plain numbers:
 // a binding that sees only numbers calls this instead of building Values.
+// A number argument of the fast path: `d` for a floating-point parameter, `i`
+// for an integer one (the caller knows which from Overload::fastIntegers).
 struct FastArg {
   double d;
   int64_t i;
-  bool isInt;
 };
 struct FastResult {
   enum Kind : uint8_t { None, Number, Integer, Boolean } kind = None;
@@ -87,6 +88,8 @@ using Matcher = int (*)(const Value&);  // 0: cannot take it; larger: better fit
 struct Overload {
   Thunk call = nullptr;
   FastThunk fast = nullptr;             // set when every parameter and the result are numbers
+  uint8_t fastArgc = 0;                 // parameters of `fast`
+  uint8_t fastIntegers = 0;             // bit i: parameter i of `fast` is an integer
   std::vector<Matcher> params;          // script-visible parameters
   std::vector<const char*> paramNames;  // kind names for messages
   std::vector<Value> defaults;          // for the trailing parameters

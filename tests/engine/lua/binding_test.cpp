@@ -32,6 +32,7 @@ class Gadget : public Engine::Object {
     type.Event<&Gadget::Changed>("Changed");
     type.Field<&Gadget::OnDone>("OnDone", Engine::kScripted);
     type.Method<&Gadget::Make>("Make");
+    type.Method<&Gadget::Scale>("Scale");
     type.Property<&Gadget::Where, &Gadget::SetWhere>("where");
   }
 
@@ -56,6 +57,7 @@ class Gadget : public Engine::Object {
   }
   static int Count(const Engine::VarArgs& rest) { return static_cast<int>(rest.values.size()); }
   static Engine::Ref<Gadget> Make() { return Engine::New<Gadget>(); }
+  static double Scale(int64_t n, double by) { return static_cast<double>(n) * by; }
   Engine::Vector3 Where() const { return where_; }
   void SetWhere(Engine::Vector3 v) { where_ = v; }
 
@@ -147,6 +149,30 @@ TEST_F(BindingTest, FieldsPropertiesMethodsAndStaticsReachTheObject) {
                 .AsInt(),
             (7 + 8) * 100 + 16 + 1);
   EXPECT_EQ(Run("return Host.Test.Gadget.Count(1, 'a', nil, {})").AsInt(), 4);
+}
+
+// A static method of numbers only takes the numbers-only road; what does not
+// fit it must come out as the general road would have it.
+TEST_F(BindingTest, NumberOnlyStaticsConvertLikeEveryOtherCall) {
+  struct Case {
+    const char* chunk;
+    const char* expect;  // the result as text, or a piece of the error
+  };
+  const Case cases[] = {
+      {"return tostring(Host.Test.Gadget.Scale(3, 0.5))", "1.5"},
+      {"return tostring(Host.Test.Gadget.Scale(3, 2))", "6.0"},
+      {"return tostring(Host.Test.Gadget.Scale(2.7, 1))", "2.0"},    // cut towards zero
+      {"return tostring(Host.Test.Gadget.Scale(-2.7, 1))", "-2.0"},  // cut towards zero
+      {"return tostring(Host.Test.Gadget.Scale(4.0, 1))", "4.0"},
+      {"return Host.Test.Gadget.Scale(1e300, 1)", "expected integer, got number out of range"},
+      {"return Host.Test.Gadget.Scale('3', 1)", "argument 1: expected integer, got string"},
+      {"return Host.Test.Gadget.Scale(3)", "no overload takes (integer)"},
+  };
+  for (const Case& c : cases) {
+    std::string got = Error(c.chunk);
+    if (got == "(no error)") got = Run(c.chunk).AsString();
+    EXPECT_NE(got.find(c.expect), std::string::npos) << c.chunk << "\n got: " << got;
+  }
 }
 
 TEST_F(BindingTest, OverloadsFollowTheKindsOfTheArguments) {
