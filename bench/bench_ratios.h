@@ -18,10 +18,12 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_type == Run::RT_Aggregate) continue;
-      const std::string name = run.run_name.str();
+      // Under its full name ("Name/64/real_time") and its function's ("Name").
       const double t = run.GetAdjustedRealTime();
-      auto it = times.find(name);
-      if (it == times.end() || t < it->second) times[name] = t;
+      for (const std::string& name : {run.run_name.str(), run.run_name.function_name}) {
+        auto it = times.find(name);
+        if (it == times.end() || t < it->second) times[name] = t;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -47,7 +49,11 @@ inline int RunAndCompare(int argc, char** argv, const std::vector<Ratio>& ratios
   for (const auto& r : ratios) {
     auto a = reporter.times.find(r.measured);
     auto b = reporter.times.find(r.reference);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
+    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) {
+      std::printf("ratio %-28s not measured (%s or %s did not run)\n", r.what, r.measured, r.reference);
+      status = 1;
+      continue;
+    }
     const double ratio = (a->second / r.measuredItems) / (b->second / r.referenceItems);
     const bool met = ratio <= r.goal;
     if (!met) status = 1;

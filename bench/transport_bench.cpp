@@ -2,6 +2,11 @@
 // over a bare socket, with the same socket buffers, the same chunking and the
 // same RC4 work each way. Both send 1 MiB in 16 KiB pieces to an echo peer and
 // wait until all of it has come back; completions run on the main thread.
+//
+// The peer keeps the platform's buffer sizes, as a server would. Had it the
+// client's 8 KiB as well, both paths would stall on loopback: its segments
+// are far larger than such a window, and the sender then waits for timers
+// rather than for acknowledgements.
 
 #include <atomic>
 #include <memory>
@@ -10,6 +15,7 @@
 
 #include "bench/bench_ratios.h"
 #include "engine/base/dispatch.h"
+#include "engine/base/log.h"
 #include "engine/net/net_context.h"
 #include "engine/net/pending_work.h"
 #include "engine/net/stream_socket.h"
@@ -46,7 +52,7 @@ class EchoPeer {
     listener_->Accept(Engine::CompletionThread::Pool,
                       [this, t = work_.Start()](const Engine::NetResult& r, Engine::Ref<Engine::StreamSocket> s) {
                         if (!r.Ok()) return;
-                        s->Configure({8192, 8192, 100, true});
+                        s->Configure({0, 0, 100, true});
                         {
                           std::lock_guard lock(mutex_);
                           sockets_.push_back(s);
@@ -158,5 +164,7 @@ BENCHMARK(OverBareSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each closed connection logs its cancelled read; a thousand such lines would bury the ratio.
+  Engine::Log::SetEnabled(false);
   return Bench::RunAndCompare(argc, argv, {{"Transport / bare socket", "ThroughTransport", "OverBareSocket", 1.5}});
 }

@@ -1,5 +1,7 @@
 #include "runtime/network/rc4.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "engine/base/error.h"
@@ -15,12 +17,12 @@ void RC4::Describe(Engine::Class<RC4, Engine::Object>& type) {
 RC4::RC4(std::span<const uint8_t> key) {
   if (key.empty() || key.size() > 256)
     throw Engine::ArgumentError("RC4 key must be 1 to 256 bytes, not " + std::to_string(key.size()));
-  for (int k = 0; k < 256; ++k) s_[k] = static_cast<uint8_t>(k);
-  uint8_t j = 0;
+  for (uint32_t k = 0; k < 256; ++k) s_[k] = k;
+  uint32_t j = 0;
   const size_t length = key.size();
   for (size_t i = 0; i < 256; ++i) {
-    j = static_cast<uint8_t>(j + s_[i] + key[i % length]);
-    const uint8_t t = s_[i];
+    j = (j + s_[i] + key[i % length]) & 0xFF;
+    const uint32_t t = s_[i];
     s_[i] = s_[j];
     s_[j] = t;
   }
@@ -28,33 +30,33 @@ RC4::RC4(std::span<const uint8_t> key) {
 
 namespace {
 
-// One output byte. The uint8_t indices wrap by themselves, so no masking.
-inline uint8_t Step(uint8_t* s, uint8_t& m, uint8_t& n) {
-  m = static_cast<uint8_t>(m + 1);
-  const uint8_t a = s[m];
-  n = static_cast<uint8_t>(n + a);
-  const uint8_t b = s[n];
+// One keystream byte.
+inline uint32_t Step(uint32_t* s, uint32_t& m, uint32_t& n) {
+  m = (m + 1) & 0xFF;
+  const uint32_t a = s[m];
+  n = (n + a) & 0xFF;
+  const uint32_t b = s[n];
   s[m] = b;
   s[n] = a;
-  return s[static_cast<uint8_t>(a + b)];
+  return s[(a + b) & 0xFF];
 }
 
 }  // namespace
 
 void RC4::Apply(const uint8_t* in, uint8_t* out, size_t size) {
-  // Locals keep the indices in registers for the whole loop.
-  uint8_t m = m_, n = n_;
-  uint8_t* s = s_;
+  // Locals keep the indices in registers for the whole loop; eight keystream
+  // bytes are gathered into one word and XORed at once.
+  uint32_t m = m_, n = n_;
+  uint32_t* s = s_;
   size_t k = 0;
-  for (; k + 4 <= size; k += 4) {
-    const uint8_t k0 = Step(s, m, n);
-    const uint8_t k1 = Step(s, m, n);
-    const uint8_t k2 = Step(s, m, n);
-    const uint8_t k3 = Step(s, m, n);
-    out[k] = static_cast<uint8_t>(in[k] ^ k0);
-    out[k + 1] = static_cast<uint8_t>(in[k + 1] ^ k1);
-    out[k + 2] = static_cast<uint8_t>(in[k + 2] ^ k2);
-    out[k + 3] = static_cast<uint8_t>(in[k + 3] ^ k3);
+  for (; k + 8 <= size; k += 8) {
+    uint64_t stream = 0;
+    for (int b = 0; b < 8; ++b) stream |= static_cast<uint64_t>(Step(s, m, n)) << (8 * b);
+    uint64_t word;
+    std::memcpy(&word, in + k, 8);
+    if constexpr (std::endian::native != std::endian::little) stream = __builtin_bswap64(stream);
+    word ^= stream;  // byte b of the stream goes with in[k + b]
+    std::memcpy(out + k, &word, 8);
   }
   for (; k < size; ++k) out[k] = static_cast<uint8_t>(in[k] ^ Step(s, m, n));
   m_ = m;

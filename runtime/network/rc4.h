@@ -32,9 +32,11 @@ class RC4 : public Engine::Object {
   void Apply(const uint8_t* in, uint8_t* out, size_t size);
 
  private:
-  uint8_t s_[256];
-  uint8_t m_ = 0;  // first index of the output loop
-  uint8_t n_ = 0;  // second index of the output loop
+  // Byte values held in words: whole-word loads and stores keep the loop free
+  // of partial-register merges, which cost more than the wider table.
+  uint32_t s_[256];
+  uint32_t m_ = 0;  // first index of the output loop, 0 to 255
+  uint32_t n_ = 0;  // second index of the output loop, 0 to 255
 };
 
 }  // namespace Fenwrit::Crypto
