@@ -3,6 +3,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/reflect/values.h"
 #include "engine/scene/application.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/script_statics.h"
 #include "engine/scene/transform.h"
@@ -17,6 +18,7 @@ void RegisterSceneClasses(Registry& registry) {
   registry.Register<Component>();
   registry.Register<Transform>();
   registry.Register<Scene>();
+  registry.Register<Layers>();
   registry.Register<Time>();
   registry.Register<Application>();
   registry.Register<Enumerator>();

@@ -14,6 +14,7 @@
 #include "engine/base/log.h"
 #include "engine/reflect/values.h"
 #include "engine/scene/application.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/resources.h"
 
 namespace Drask::Utils {
@@ -89,6 +90,7 @@ void EngineUtils::Describe(Engine::Class<EngineUtils>& type) {
               Pick<SceneObject*(Transform*, const std::string&)>(&Peer)>("Peer");
   type.Method<&ClearChild>("ClearChild");
   type.Method<&SetObjLayer>("SetObjLayer");
+  type.Method<&GetLayerBynNames>("GetLayerBynNames");
   type.Method<&SetObjTag>("SetObjTag");
   type.Method<Pick<void(Transform*, Transform*)>(&ResetTransform),
               Pick<void(Transform*, Transform*, float, float, float)>(&ResetTransform)>("ResetTransform");
@@ -222,6 +224,10 @@ void EngineUtils::SetObjLayer(Engine::SceneObject* obj, int layer, bool haschild
     return;
   }
   ForSelfAndDescendants(obj, [layer](Engine::SceneObject* o) { o->SetLayer(layer); });
+}
+
+int EngineUtils::GetLayerBynNames(const std::vector<std::string>& layerNames) {
+  return Engine::Layers::GetMask(layerNames);
 }
 
 void EngineUtils::SetObjTag(Engine::SceneObject* obj, const std::string& tag) {

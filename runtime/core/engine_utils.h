@@ -64,6 +64,8 @@ class EngineUtils {
   // Destroys every child at the end of the frame, the last first.
   static void ClearChild(Engine::Transform* transform);
   static void SetObjLayer(Engine::SceneObject* obj, int layer, bool haschild);
+  // The mask of the named layers (names as the project stores them).
+  static int GetLayerBynNames(const std::vector<std::string>& layerNames);
   static void SetObjTag(Engine::SceneObject* obj, const std::string& tag);
 
   // --- transforms

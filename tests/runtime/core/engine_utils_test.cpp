@@ -152,6 +152,18 @@ TEST_F(EngineUtilsTest, LayersAndTagsReachInactiveDescendants) {
   EXPECT_EQ(RunText("return top.tag .. hidden.tag .. deep.tag"), "EnemyEnemyEnemy");
 }
 
+TEST_F(EngineUtilsTest, WithoutALayerTableOnlyTheBuiltInLayersHaveNames) {
+  EXPECT_EQ(Utils("return U.GetLayerBynNames({'Default', 'UI', 'Terrain'})").AsInt(), 1 | (1 << 5));
+}
+
+TEST_F(EngineUtilsTest, LayerMasksComeFromTheProjectsLayerNames) {
+  project_.Write("Assets/Resources/Setting/Layers.asset", R"({"class": "Layers", "fields": {"names":
+      ["Default", "", "", "", "", "UI", "", "", "Terrain", "Enemy"]}})");
+  EXPECT_EQ(Utils("return U.GetLayerBynNames({'Terrain', 'Enemy', 'enemy', ''})").AsInt(), (1 << 8) | (1 << 9));
+  EXPECT_EQ(RunInt("return Host.Engine.Layers.NameToLayer('UI')"), 5);
+  EXPECT_EQ(RunText("return Host.Engine.Layers.LayerToName(9) .. '|' .. Host.Engine.Layers.LayerToName(40)"), "Enemy|");
+}
+
 TEST_F(EngineUtilsTest, TheNullTestAndTheTypeTests) {
   Run(R"(
     live = Host.Engine.SceneObject('Live')
