@@ -26,5 +26,8 @@ if(QM_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
+# HTTP: libcurl's multi interface.
+find_package(CURL REQUIRED)
+
 # Sockets and WebSocket: header-only Asio and Beast.
 find_package(Boost 1.81 REQUIRED CONFIG)

@@ -2,12 +2,14 @@
 
 #include "engine/lua/lua_env.h"
 #include "engine/net/app_net.h"
+#include "engine/net/register.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
+#include "runtime/hotupdate/register.h"
 #include "runtime/network/register.h"
 
 namespace Drask {
@@ -22,10 +24,12 @@ void InstallRuntime(Engine::Application& app) {
   Engine::Registry& registry = Engine::Registry::Current();
   Engine::RegisterSceneClasses(registry);
   registry.Register<Engine::LuaEnv>();
+  Engine::RegisterNetClasses(registry);
   RegisterCoreClasses(registry);
   InstallCoreServices();
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
+  RegisterHotUpdateClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

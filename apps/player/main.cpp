@@ -20,6 +20,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/net/web_request.h"
 #include "engine/scene/application.h"
 #include "runtime/bootstrap.h"
 
@@ -141,7 +142,17 @@ int main(int argc, char** argv) {
     auto last = std::chrono::steady_clock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
       double dt = frameTime;
-      if (frameTime <= 0) {
+      if (frameTime > 0) {
+        // Stepped time runs as fast as it can, except while an HTTP request is
+        // in flight: then a frame waits for the wall clock (or the request).
+        const auto deadline = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(frameTime));
+        for (auto now = std::chrono::steady_clock::now(); Engine::WebRequest::InFlight() > 0 && now < deadline;
+             now = std::chrono::steady_clock::now())
+          Engine::WebRequest::WaitForCompletion(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                                                std::chrono::milliseconds(1));
+        last = std::chrono::steady_clock::now();
+      } else {
         const auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(tick);
         std::this_thread::sleep_until(next);
         const auto now = std::chrono::steady_clock::now();
