@@ -2,10 +2,13 @@
 
 #include <lua.hpp>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/lua/lua_values.h"
@@ -572,9 +575,8 @@ int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* st
   }
 }
 
-// Upvalue 1: the Member. Instance members take the receiver as argument 1.
-int CallMember(lua_State* L) {
-  const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+// A call of member `m`; instance members take the receiver as argument 1.
+int CallMemberOf(lua_State* L, const Member* m) {
   std::string error;
   int pushed = 0;
   if (m->IsStatic() && m->kind != MemberKind::Constructor) {
@@ -617,36 +619,41 @@ fail:
   return luaL_error(L, "%s", error.c_str());
 }
 
-// Upvalue 1: the Member, a static method whose one overload takes and gives
-// only numbers. The common call costs no Value and no string; whatever does
-// not fit (a wrong count or kind, a float for an integer) goes to CallMember,
+// Upvalue 1: the Member.
+int CallMember(lua_State* L) {
+  return CallMemberOf(L, static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1))));
+}
+
+// A call of `m`, a static method whose one overload takes and gives only
+// numbers. The common call costs no Value and no string; whatever does not
+// fit (a wrong count or kind, a float for an integer) goes the general way,
 // which reports or converts it.
-int CallStaticNumbers(lua_State* L) {
-  const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+int CallStaticNumbersOf(lua_State* L, const Member* m) {
   const Overload& o = m->overloads.front();
   const int argc = lua_gettop(L);
-  if (argc != o.fastArgc) return CallMember(L);
+  if (argc != o.fastArgc) return CallMemberOf(L, m);
   FastArg args[8];
   for (int i = 0; i < argc; ++i) {
-    if (lua_type(L, i + 1) != LUA_TNUMBER) return CallMember(L);
+    if (lua_type(L, i + 1) != LUA_TNUMBER) return CallMemberOf(L, m);
     if (((o.fastIntegers >> i) & 1) == 0) {
       args[i].d = lua_tonumberx(L, i + 1, nullptr);
       continue;
     }
     int isInt = 0;
     args[i].i = lua_tointegerx(L, i + 1, &isInt);
-    if (!isInt) return CallMember(L);
+    if (!isInt) return CallMemberOf(L, m);
   }
   FastResult out;
+  // The message is written only on failure: a string here would cost every call.
+  char error[512];
   bool failed = false;
-  std::string error;
   try {
     o.fast(nullptr, args, out);
   } catch (const std::exception& e) {
-    error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
+    std::snprintf(error, sizeof error, "%s.%s: %s", ClassNameOf(m), m->name.c_str(), e.what());
     failed = true;
   }
-  if (failed) return luaL_error(L, "%s", error.c_str());
+  if (failed) return luaL_error(L, "%s", error);
   switch (out.kind) {
     case FastResult::Number:
       lua_pushnumber(L, out.d);
@@ -660,6 +667,44 @@ int CallStaticNumbers(lua_State* L) {
     default:
       return 0;
   }
+}
+
+// Upvalue 1: the Member.
+int CallStaticNumbers(lua_State* L) {
+  return CallStaticNumbersOf(L, static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1))));
+}
+
+// Number-only statics of described classes get a plain function of their own
+// from a fixed pool: it knows its member by its place in the pool, so a call
+// reads no upvalue, as a hand-written function would. Class descriptions live
+// for the process, so a place is never given back; when the pool is used up,
+// the closure above serves.
+constexpr size_t kNumberStaticSlots = 512;
+const Member* gNumberStatics[kNumberStaticSlots];
+
+template <size_t N>
+int CallNumberStaticSlot(lua_State* L) {
+  return CallStaticNumbersOf(L, gNumberStatics[N]);
+}
+
+template <size_t... I>
+constexpr std::array<lua_CFunction, sizeof...(I)> NumberStaticSlots(std::index_sequence<I...>) {
+  return {&CallNumberStaticSlot<I>...};
+}
+constexpr std::array<lua_CFunction, kNumberStaticSlots> kNumberStaticFunctions =
+    NumberStaticSlots(std::make_index_sequence<kNumberStaticSlots>{});
+
+// The pool's function for `m`, or none when the pool is full.
+lua_CFunction NumberStaticFunction(const Member* m) {
+  static std::mutex mutex;
+  static std::unordered_map<const Member*, size_t> places;
+  std::lock_guard lock(mutex);
+  if (auto it = places.find(m); it != places.end()) return kNumberStaticFunctions[it->second];
+  if (places.size() == kNumberStaticSlots) return nullptr;
+  const size_t place = places.size();
+  gNumberStatics[place] = m;
+  places.emplace(m, place);
+  return kNumberStaticFunctions[place];
 }
 
 // Upvalues: 1 getters table, 2 methods table, 3 indexer member or nil.
@@ -851,8 +896,17 @@ void PushMemberClosure(lua_State* L, LuaEnv::Impl* impl, const Member* m) {
   }
   const bool numbersOnly = m->IsStatic() && m->kind == MemberKind::Method && m->overloads.size() == 1 &&
                            m->overloads.front().fast != nullptr;
-  lua_pushlightuserdata(L, const_cast<Member*>(m));
-  lua_pushcclosure(L, numbersOnly ? &CallStaticNumbers : &CallMember, 1);
+  // Only a class's own members live as long as the process; extensions
+  // belong to a registry.
+  const bool described = m->owner && !m->owner->members.empty() && m >= m->owner->members.data() &&
+                         m < m->owner->members.data() + m->owner->members.size();
+  const lua_CFunction own = numbersOnly && described ? NumberStaticFunction(m) : nullptr;
+  if (own) {
+    lua_pushcfunction(L, own);
+  } else {
+    lua_pushlightuserdata(L, const_cast<Member*>(m));
+    lua_pushcclosure(L, numbersOnly ? &CallStaticNumbers : &CallMember, 1);
+  }
   lua_pushvalue(L, -1);
   impl->closures[m] = luaL_ref(L, LUA_REGISTRYINDEX);
 }

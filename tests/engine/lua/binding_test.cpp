@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <thread>
 
 #include "engine/lua/lua_env.h"
@@ -33,6 +35,7 @@ class Gadget : public Engine::Object {
     type.Field<&Gadget::OnDone>("OnDone", Engine::kScripted);
     type.Method<&Gadget::Make>("Make");
     type.Method<&Gadget::Scale>("Scale");
+    type.Method<&Gadget::Root>("Root");
     type.Property<&Gadget::Where, &Gadget::SetWhere>("where");
   }
 
@@ -58,6 +61,10 @@ class Gadget : public Engine::Object {
   static int Count(const Engine::VarArgs& rest) { return static_cast<int>(rest.values.size()); }
   static Engine::Ref<Gadget> Make() { return Engine::New<Gadget>(); }
   static double Scale(int64_t n, double by) { return static_cast<double>(n) * by; }
+  static double Root(double d) {
+    if (d < 0) throw Engine::ArgumentError("no root of a negative number");
+    return std::sqrt(d);
+  }
   Engine::Vector3 Where() const { return where_; }
   void SetWhere(Engine::Vector3 v) { where_ = v; }
 
@@ -167,6 +174,8 @@ TEST_F(BindingTest, NumberOnlyStaticsConvertLikeEveryOtherCall) {
       {"return Host.Test.Gadget.Scale(1e300, 1)", "expected integer, got number out of range"},
       {"return Host.Test.Gadget.Scale('3', 1)", "argument 1: expected integer, got string"},
       {"return Host.Test.Gadget.Scale(3)", "no overload takes (integer)"},
+      {"return tostring(Host.Test.Gadget.Root(9))", "3.0"},
+      {"return Host.Test.Gadget.Root(-1)", "Test.Gadget.Root: no root of a negative number"},
   };
   for (const Case& c : cases) {
     std::string got = Error(c.chunk);
