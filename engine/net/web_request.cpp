@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,11 +33,14 @@ struct WebRequest::Transfer {
   std::string body;
   long timeoutMs = 0;
   std::vector<std::string> headerLines;
+  std::string downloadFile;  // the body goes here when set
 
   // The HTTP thread's working state.
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   std::string received;
+  std::FILE* file = nullptr;  // open while the body streams into downloadFile
+  bool fileFailed = false;
   std::vector<std::pair<std::string, std::string>> receivedHeaders;
   std::string statusLine;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -80,6 +85,8 @@ std::string ErrorText(CURLcode code, const char* detail) {
       return "Request aborted";
     case CURLE_UNSUPPORTED_PROTOCOL:
       return "Unsupported protocol";
+    case CURLE_WRITE_ERROR:
+      return "Cannot write the downloaded file";
     default:
       return detail && *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
   }
@@ -110,8 +117,21 @@ std::string StatusText(const std::string& statusLine, int64_t code) {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  t->received.append(data, size * count);
-  return size * count;
+  const size_t bytes = size * count;
+  if (t->downloadFile.empty()) {
+    t->received.append(data, bytes);
+    return bytes;
+  }
+  if (!t->file) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(t->downloadFile).parent_path(), ec);
+    t->file = std::fopen(t->downloadFile.c_str(), "wb");
+  }
+  if (!t->file || std::fwrite(data, 1, bytes, t->file) != bytes) {
+    t->fileFailed = true;
+    return 0;  // ends the transfer with a write error
+  }
+  return bytes;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -253,6 +273,13 @@ class HttpThread {
   void Finish(Transfer& t, CURLcode code) {
     long status = 0;
     if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!t.downloadFile.empty()) {
+      // An empty body still makes its (empty) file.
+      if (!t.file && !t.fileFailed && code == CURLE_OK) OnBody(nullptr, 0, 0, &t);
+      if (t.file && std::fclose(t.file) != 0) t.fileFailed = true;
+      t.file = nullptr;
+      if (t.fileFailed && (code == CURLE_OK || code == CURLE_WRITE_ERROR)) code = CURLE_WRITE_ERROR;
+    }
     {
       std::lock_guard lock(t.mutex);
       t.code = status;
@@ -318,6 +345,7 @@ void WebRequest::Describe(Class<WebRequest, Object>& type) {
   type.Field<&WebRequest::timeout>("timeout");
   type.Method<&WebRequest::SetRequestHeader>("SetRequestHeader");
   type.Method<&WebRequest::SetBody>("SetBody");
+  type.Method<&WebRequest::SetDownloadFile>("SetDownloadFile");
   type.Method<&WebRequest::SendWebRequest>("SendWebRequest");
   type.Method<&WebRequest::Abort>("Abort");
   type.Method<&WebRequest::Dispose>("Dispose");
@@ -357,6 +385,7 @@ Ref<Enumerator> WebRequest::SendWebRequest() {
   t->method = method.empty() ? "GET" : method;
   t->body = body_;
   t->timeoutMs = timeout > 0 ? static_cast<long>(timeout) * 1000 : 0;
+  t->downloadFile = downloadFile_;
   for (const auto& [name, value] : headers_) t->headerLines.push_back(name + ": " + value);
   HttpSlot& slot = Statics::Get<HttpSlot>();
   if (!slot.thread) slot.thread = std::make_shared<HttpThread>();

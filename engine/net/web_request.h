@@ -43,6 +43,10 @@ class WebRequest : public Object {
   void SetRequestHeader(const std::string& name, const std::string& value);
   // The bytes sent as the body (a POST with no body sends none).
   void SetBody(std::string bytes) { body_ = std::move(bytes); }
+  // Streams the answer's body into this file (created with its folders, or
+  // replaced) instead of memory; `text` stays empty. A file that cannot be
+  // written ends the request as a connection error.
+  void SetDownloadFile(std::string path) { downloadFile_ = std::move(path); }
 
   // Starts the transfer; the enumerator ends when the request is done. A
   // second call gives the same wait and sends nothing more.
@@ -81,6 +85,7 @@ class WebRequest : public Object {
 
  private:
   std::string body_;
+  std::string downloadFile_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::shared_ptr<Transfer> transfer_;
   Ref<Enumerator> wait_;

@@ -141,6 +141,29 @@ TEST_F(HttpNetworkManagerTest, ScriptsCanBuildARequestAndWaitForItInARoutine) {
   EXPECT_EQ(Engine::WebRequest::InFlight(), 0u);
 }
 
+TEST_F(HttpNetworkManagerTest, ABodyCanStreamIntoAFile) {
+  const std::string into = project_ / "Data/deep/er/file.bin";
+  project_.Write("blocker", "a file, not a folder");
+  const std::string blocked = project_ / "blocker/file.bin";
+  Run("into = [[" + into + "]]; blocked = [[" + blocked + "]]");
+  Run(R"(
+    local function fetch(path, name)
+      local request = Host.Engine.WebRequest(base .. '/hello', 'GET')
+      request:SetDownloadFile(path)
+      Host.Drask.CoUtil.StartCoroutine(function()
+        coroutine.yield(request:SendWebRequest())
+        _G[name] = {request.result, request.error, request.text}
+      end)
+    end
+    fetch(into, 'good')
+    fetch(blocked, 'bad')
+  )");
+  Until("good ~= nil and bad ~= nil");
+  EXPECT_EQ(RunText("return good[1] .. '|' .. good[2] .. '|' .. good[3]"), "1||");
+  EXPECT_EQ(Tests::TempFolder::Read(into), "hello there");
+  EXPECT_EQ(RunText("return bad[1] .. '|' .. bad[2]"), "2|Cannot write the downloaded file");
+}
+
 TEST(HttpNetworkManagerTexts, TheErrorOfAFailedJsonPost) {
   using Drask::Utils::NetworkManager;
   EXPECT_EQ(NetworkManager::JsonPostError("", 502), "http error: 502");
