@@ -31,6 +31,7 @@ struct SceneInternals {
   static void AttachChild(Transform* parent, Transform* child) {
     child->parent_ = parent;
     parent->children_.push_back(child);
+    child->Changed();
   }
 };
 

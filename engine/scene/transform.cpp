@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/base/statics.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
@@ -134,35 +135,66 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     const Vector3 ps = parent ? parent->lossyScale() : Vector3(1, 1, 1);
-    localScale_ =
-        Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    SetLocalScale(
+        Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
   }
+  Changed();
   self->RefreshHierarchy();
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4x4(1), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+namespace {
+
+struct MovedHookSlot {
+  Transform::MovedHook hook = nullptr;
+};
+
+}  // namespace
+
+void Transform::SetMovedHook(MovedHook hook) { Statics::Get<MovedHookSlot>().hook = hook; }
+
+void Transform::Watch(bool on) {
+  watches_ += on ? 1 : -1;
+  if (watches_ < 0) watches_ = 0;
+  // A watcher starts from the current placement: stale would hide the next move.
+  if (on) World();
+}
+
+void Transform::Changed() {
+  if (worldStale_) return;
+  worldStale_ = true;
+  if (watches_ > 0) {
+    if (MovedHook hook = Statics::Get<MovedHookSlot>().hook) hook(this);
+  }
+  for (Transform* child : children_) child->Changed();
+}
+
+const Transform::WorldPlacement& Transform::World() const {
+  if (!worldStale_) return world_;
+  const Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(Matrix4x4(1), localScale_);
+  if (parent_) {
+    const WorldPlacement& up = parent_->World();
+    world_.matrix = up.matrix * local;
+    world_.rotation = up.rotation * localRotation_;
+    world_.scale = up.scale * localScale_;
+  } else {
+    world_.matrix = local;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  worldStale_ = false;
+  return world_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const {
-  return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition_, 1)) : localPosition_;
-}
-
 void Transform::SetPosition(const Vector3& p) {
-  localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1)) : p;
+  SetLocalPosition(parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1)) : p);
 }
-
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& q) {
-  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
-
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1)); }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
