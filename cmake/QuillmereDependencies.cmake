@@ -31,3 +31,12 @@ find_package(CURL REQUIRED)
 
 # Sockets and WebSocket: header-only Asio and Beast.
 find_package(Boost 1.81 REQUIRED CONFIG)
+
+# Ray casts and triggers: the collision parts of the 3D and the 2D physics libraries.
+find_path(QM_BULLET_INCLUDE btBulletCollisionCommon.h PATH_SUFFIXES bullet REQUIRED)
+find_library(QM_BULLET_COLLISION BulletCollision REQUIRED)
+find_library(QM_BULLET_MATHS LinearMath REQUIRED)
+add_library(qm_bullet INTERFACE)
+target_include_directories(qm_bullet SYSTEM INTERFACE ${QM_BULLET_INCLUDE})
+target_link_libraries(qm_bullet INTERFACE ${QM_BULLET_COLLISION} ${QM_BULLET_MATHS})
+find_package(box2d REQUIRED)

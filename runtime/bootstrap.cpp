@@ -3,6 +3,7 @@
 #include "engine/lua/lua_env.h"
 #include "engine/net/app_net.h"
 #include "engine/net/register.h"
+#include "engine/physics/register.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
@@ -25,6 +26,7 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterSceneClasses(registry);
   registry.Register<Engine::LuaEnv>();
   Engine::RegisterNetClasses(registry);
+  Engine::RegisterPhysicsClasses(registry);
   RegisterCoreClasses(registry);
   InstallCoreServices();
   RegisterBootClasses(registry);

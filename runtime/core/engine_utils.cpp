@@ -89,6 +89,10 @@ void EngineUtils::Describe(Engine::Class<EngineUtils>& type) {
   type.Method<Pick<SceneObject*(SceneObject*, const std::string&)>(&Peer),
               Pick<SceneObject*(Transform*, const std::string&)>(&Peer)>("Peer");
   type.Method<&ClearChild>("ClearChild");
+  type.Method<&RaycastLine>("RaycastLine");
+  type.Method<&PhysicsRaycast>("PhysicsRaycast");
+  type.Method<&RayCastLayer>("RayCastLayer");
+  type.Method<&RayCastLayer2D>("RayCastLayer2D");
   type.Method<&SetObjLayer>("SetObjLayer");
   type.Method<&GetLayerBynNames>("GetLayerBynNames");
   type.Method<&SetObjTag>("SetObjTag");

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/physics/physics.h"
 #include "engine/reflect/class.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -55,6 +56,19 @@ class EngineUtils {
   // `parameters` as its single argument; the child's id. Not for scripts.
   static int ShellExecute(void* window, const std::string& operation, const std::string& file,
                           const std::string& parameters, const std::string& directory, int showCommand);
+
+  // --- ray casts ("unlimited" is the physics layer's longest ray)
+  // The nearest 3D hit from the point along the direction on all layers, or an empty record.
+  static Engine::Ref<Engine::RaycastHit> RaycastLine(const Engine::Vector3& worldPosition,
+                                                     const Engine::Vector3& direction);
+  static Engine::Ref<Engine::RaycastHit> PhysicsRaycast(const Engine::Ray& ray);
+  // Every hit up to `distance` on the layers of the mask, in the collision world's order.
+  static std::vector<Engine::Ref<Engine::RaycastHit>> RayCastLayer(const Engine::Vector3& startPos,
+                                                                   const Engine::Vector3& direction, float distance,
+                                                                   int layerMask);
+  static std::vector<Engine::Ref<Engine::RaycastHit2D>> RayCastLayer2D(const Engine::Vector2& startPos,
+                                                                       const Engine::Vector2& direction, float distance,
+                                                                       int layerMask);
 
   // --- children, layers and tags
   static Engine::SceneObject* Child(Engine::SceneObject* object, const std::string& subnode);
