@@ -9,6 +9,8 @@
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
 #include "runtime/network/register.h"
+#include "runtime/sdk/register.h"
+#include "runtime/sdk/sdk_agent.h"
 
 namespace Drask {
 
@@ -26,6 +28,12 @@ void InstallRuntime(Engine::Application& app) {
   InstallCoreServices();
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
+  RegisterSdkClasses(registry);
+  // A finished content update is reported to the SDKs.
+  Main::Seams().reportUpdate = [](const std::string& oldVersion, const std::string& newVersion) {
+    SDKAgent::Inst()->AFStatisticsUpdateVersion(oldVersion, newVersion);
+    SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
+  };
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 
