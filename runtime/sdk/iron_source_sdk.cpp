@@ -113,7 +113,7 @@ void IronSourceSDK::OnEnable() {
         // unsubscribed the queue outlives it.
         mainThread->Post([] {
           Drask::Utils::DeviceUtils::GetDeviceAdId(Engine::Delegate<void(std::string)>(
-              [](std::string id) { Engine::Log::Error("-------------------广告ID" + id); }));
+              [](const std::string& id) { Engine::Log::Error("-------------------广告ID" + id); }));
         });
       }));
   for (const char* name : LoggedEvents()) {

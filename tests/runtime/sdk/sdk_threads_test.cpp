@@ -12,15 +12,13 @@
 
 #include "tests/runtime/sdk/sdk_fixture.h"
 
-namespace {
-
-// Counts the allocations of the calling thread, to show what a frame costs.
-thread_local int64_t tAllocations = 0;
-
-}  // namespace
-
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define QM_COUNTS_ALLOCATIONS 1
+namespace {
+// Counts the allocations of the calling thread, to show what a frame costs.
+thread_local int64_t tAllocations = 0;
+}  // namespace
+
 // The replacements pair malloc with free; g++ cannot see that through inlining.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
@@ -28,8 +26,9 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The analyser follows the counted references of the whole program into these.
+void operator delete(void* p) noexcept { std::free(p); }               // NOLINT(clang-analyzer-cplusplus.NewDelete)
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 #endif
 
 namespace {
@@ -42,14 +41,14 @@ TEST_F(SdkThreads, ResultsFromFourThreadsArriveOnceInOrderWhileScriptsReplaceThe
   Start();
   // The field is replaced every frame and from inside the callbacks; every
   // generation of the function records the same way.
-  Run(R"(
+  Run(R"lua(
     count, broken = 0, 0
     last = { [0] = -1, [1] = -1, [2] = -1, [3] = -1 }
     generations = 0
     function make()
       generations = generations + 1
       return function(text)
-        local t, n = text:match("^(%d):(%d+)$")
+        local t, n = text:match("(%d):(%d+)")
         t, n = tonumber(t), tonumber(n)
         if n ~= last[t] + 1 then broken = broken + 1 end
         last[t] = n
@@ -58,19 +57,30 @@ TEST_F(SdkThreads, ResultsFromFourThreadsArriveOnceInOrderWhileScriptsReplaceThe
       end
     end
     agent.onIABPurchaseCallback = make()
-    Host.Fenwrit.UpdateManager.Inst.OnUpdate:Add(function() agent.onIABPurchaseCallback = make() end)
-  )");
+    agent.onLoginSuccess = make()
+    Host.Fenwrit.UpdateManager.Inst.OnUpdate:Add(function()
+      agent.onIABPurchaseCallback = make()
+      agent.onLoginSuccess = make()
+    end)
+  )lua");
   Engine::Ref<Engine::Vendors::JavaObject> callback = Publisher().Callback();
   ASSERT_TRUE(callback);
+
+  Engine::Vendors::JavaClass* json =
+      &Engine::Vendors::JavaBridge::Class(Engine::Vendors::OrvexPlatformStandIn::kJsonObjectClass);
 
   std::atomic<int> finished{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&callback, &finished, t] {
-      // Half the results come as the SDK's purchase update, half as a new purchase.
-      for (int n = 0; n < kPerThread; ++n)
-        callback->Call(n % 2 ? "purchaseCallback" : "iabPurchaseCallback",
-                       {std::to_string(t) + ":" + std::to_string(n)});
+    threads.emplace_back([&callback, &finished, json, t] {
+      // Two threads buy (as new purchases and as purchase updates), two log in.
+      for (int n = 0; n < kPerThread; ++n) {
+        const std::string seq = std::to_string(t) + ":" + std::to_string(n);
+        if (t < 2)
+          callback->Call(n % 2 ? "purchaseCallback" : "iabPurchaseCallback", {seq});
+        else
+          callback->Call("onLoginSuccess", {json->New({R"({"userId":")" + seq + R"("})"})});
+      }
       finished.fetch_add(1);
     });
   }
