@@ -157,13 +157,16 @@ TEST_F(MathUtilsScripts, PointAndSegmentTestsAllocateNothingInTheScriptHeap) {
       if M.IsIntersectLineRect(-1, 1, 5, 1, 0, 4, 2, 0) then hits = hits + 1 end
       if M.IsPointOnSegment(1, 1, 0, 0, 2, 2) then hits = hits + 1 end
     end
-    round()
+    -- A collection may shrink the stack, which the next calls grow again:
+    -- collect and warm up first, then keep the collector still.
+    collectgarbage("collect")
     collectgarbage("stop")
+    for _ = 1, 10 do round() end
     local before = collectgarbage("count")
     for _ = 1, 2000 do round() end
     local grown = collectgarbage("count") - before
     collectgarbage("restart")
-    assert(hits == 3 * 2001, hits)
+    assert(hits == 3 * 2010, hits)
     return math.floor(grown * 1024)
   )"),
             0);
