@@ -29,8 +29,10 @@ void InstallRuntime(Engine::Application& app) {
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
   RegisterSdkClasses(registry);
-  // A finished content update is reported to the SDKs.
+  // A finished content update is reported to the SDKs. A facade made only
+  // for this would not have started them, and both reports need them started.
   Main::Seams().reportUpdate = [](const std::string& oldVersion, const std::string& newVersion) {
+    if (!SDKAgent::HasInstance()) return;
     SDKAgent::Inst()->AFStatisticsUpdateVersion(oldVersion, newVersion);
     SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
   };

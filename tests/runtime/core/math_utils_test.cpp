@@ -76,10 +76,15 @@ TEST(Polygons, TheUnitSquareWithItsEdgeTolerance) {
     Vector2 p;
     bool inside;
   } cases[] = {
-      {{0.5f, 0.5f}, true},    {{1, 0.5f}, true},        {{0.9995f, 0.5f}, true}, {{0, 0}, true},
-      {{0.0005f, 1.0f}, true}, {{1.0005f, 0.5f}, false},  // the box test comes first, so the tolerance reaches only
-                                                          // inward
-      {{1.5f, 0.5f}, false},   {{0.5f, -0.1f}, false},
+      {{0.5f, 0.5f}, true},
+      {{1, 0.5f}, true},
+      {{0.9995f, 0.5f}, true},
+      {{0, 0}, true},
+      {{0.0005f, 1.0f}, true},
+      {{1.0005f, 0.5f}, false},  // the box test comes first, so the tolerance reaches only
+                                 // inward
+      {{1.5f, 0.5f}, false},
+      {{0.5f, -0.1f}, false},
   };
   for (bool axisAligned : {false, true}) {
     for (const auto& c : cases) {
