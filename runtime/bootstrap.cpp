@@ -12,6 +12,8 @@
 #include "runtime/core/register.h"
 #include "runtime/hotupdate/register.h"
 #include "runtime/network/register.h"
+#include "runtime/sdk/register.h"
+#include "runtime/sdk/sdk_agent.h"
 
 namespace Drask {
 
@@ -32,6 +34,14 @@ void InstallRuntime(Engine::Application& app) {
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
   RegisterHotUpdateClasses(registry);
+  RegisterSdkClasses(registry);
+  // A finished content update is reported to the SDKs. A facade made only
+  // for this would not have started them, and both reports need them started.
+  Main::Seams().reportUpdate = [](const std::string& oldVersion, const std::string& newVersion) {
+    if (!SDKAgent::HasInstance()) return;
+    SDKAgent::Inst()->AFStatisticsUpdateVersion(oldVersion, newVersion);
+    SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
+  };
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

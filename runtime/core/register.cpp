@@ -11,6 +11,7 @@
 #include "runtime/core/engine_utils.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/core/fps.h"
+#include "runtime/core/math_utils.h"
 #include "runtime/core/new_behaviour_script.h"
 #include "runtime/core/wait_for_frame.h"
 
@@ -30,6 +31,7 @@ void RegisterCoreClasses(Engine::Registry& registry) {
   registry.Register<EngineExtend>();
   registry.Register<AndroidAssetPlugin>();
   registry.Register<NewBehaviourScript>();
+  registry.Register<Utils::MathUtils>();
   EngineExtend::RegisterExtensions(registry);
 }
 
