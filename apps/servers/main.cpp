@@ -1,6 +1,7 @@
 // quillmere-servers: the local stand-ins for the servers that the client
-// talks to, on loopback. For now the game server; each server prints one
-// line "NAME listening on ADDRESS:PORT" on standard output once it accepts
+// talks to, on loopback: the game server, and one HTTP server that is both
+// the version gate and the patch host. Each server prints one line
+// "NAME listening on ADDRESS:PORT" on standard output once it accepts
 // connections. Runs until interrupted or until standard input closes when
 // --until-stdin-closes is given.
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "apps/servers/game_server.h"
+#include "apps/servers/http_host.h"
 #include "engine/base/dispatch.h"
 #include "engine/base/log.h"
 #include "engine/net/net_context.h"
@@ -24,10 +26,13 @@ int main(int argc, char** argv) {
   std::string root;
   std::string bind = "127.0.0.1";
   int gamePort = 0;
+  int httpPort = 0;
   bool untilStdinCloses = false;
   app.add_option("--root", root, "the host root folder that the servers serve")->required();
   app.add_option("--bind", bind, "the loopback address to listen on");
   app.add_option("--game-port", gamePort, "the game server's port; 0 picks a free one")->check(CLI::Range(0, 65535));
+  app.add_option("--http-port", httpPort, "the version gate's and patch host's port; 0 picks a free one")
+      ->check(CLI::Range(0, 65535));
   app.add_flag("--until-stdin-closes", untilStdinCloses, "stop when standard input reaches its end");
   try {
     app.parse(argc, argv);
@@ -51,13 +56,17 @@ int main(int argc, char** argv) {
   Engine::MainThreadQueue unused;  // the servers complete on pool threads only
   Engine::NetContext net(unused, 2);
   Quillmere::Servers::GameServer game(net, {bind, static_cast<uint16_t>(gamePort), 65536});
+  Quillmere::Servers::HttpHost http(net, {root, bind, static_cast<uint16_t>(httpPort)});
   try {
     game.Start();
+    http.Start();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillmere-servers: %s\n", e.what());
     return 1;
   }
   std::fputs(fmt::format("game-server listening on {}:{}\n", bind, game.Port()).c_str(), stdout);
+  std::fputs(fmt::format("version-gate listening on {}:{}\n", bind, http.Port()).c_str(), stdout);
+  std::fputs(fmt::format("patch-host listening on {}:{}\n", bind, http.Port()).c_str(), stdout);
   std::fflush(stdout);
 
   if (untilStdinCloses) {
@@ -70,6 +79,7 @@ int main(int argc, char** argv) {
   }
   int received = 0;
   sigwait(&stopSignals, &received);
+  http.Stop();
   game.Stop();
   Engine::Log::Infof("quillmere-servers: stopped after {} sessions, {} resumed, {} refused",
                      game.Stats().sessions.load(), game.Stats().resumed.load(), game.Stats().refused.load());
