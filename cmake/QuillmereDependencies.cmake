@@ -40,3 +40,9 @@ add_library(qm_bullet INTERFACE)
 target_include_directories(qm_bullet SYSTEM INTERFACE ${QM_BULLET_INCLUDE})
 target_link_libraries(qm_bullet INTERFACE ${QM_BULLET_COLLISION} ${QM_BULLET_MATHS})
 find_package(box2d REQUIRED)
+
+# Sounds: Ogg Vorbis decoding (stb); the tests make their Ogg files with the reference encoder.
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+if(NOT TARGET PkgConfig::STB)
+  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+endif()

@@ -1,5 +1,6 @@
 #include "runtime/bootstrap.h"
 
+#include "engine/audio/register.h"
 #include "engine/lua/lua_env.h"
 #include "engine/net/app_net.h"
 #include "engine/net/register.h"
@@ -29,6 +30,7 @@ void InstallRuntime(Engine::Application& app) {
   registry.Register<Engine::LuaEnv>();
   Engine::RegisterNetClasses(registry);
   Engine::RegisterPhysicsClasses(registry);
+  Engine::RegisterAudioClasses(registry);
   RegisterCoreClasses(registry);
   InstallCoreServices();
   RegisterBootClasses(registry);
