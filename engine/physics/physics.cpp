@@ -139,7 +139,7 @@ namespace {
 struct RayCollect2D : b2RayCastCallback {
   RayCollect2D(int mask, bool all) : layerMask(mask), every(all) {}
   float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-    auto* body = reinterpret_cast<Collider2D::Body*>(fixture->GetBody()->GetUserData().pointer);
+    auto* body = BodyOf(fixture->GetBody());
     Collider2D* c = body ? body->owner.Get() : nullptr;
     if (!c || !OnLayers(c->sceneObject(), layerMask)) return -1;  // skip it and go on
     Found f{body, Vector2(point.x, point.y), Vector2(normal.x, normal.y), fraction};

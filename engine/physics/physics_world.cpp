@@ -19,24 +19,30 @@ bool Finite(const Quaternion& q) {
 
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 
-// The shape of a size: boxes by half extents, spheres by radius, capsules by
-// radius and half height of the cylinder between the caps, along one axis.
-std::unique_ptr<btCollisionShape> MakeShape(const Collider::ShapeSize& s) {
+// The shape of a size, made in the body: boxes by half extents, spheres by
+// radius, capsules by radius and half height of the cylinder between the
+// caps, along one axis.
+btCollisionShape* MakeShape(Collider::Body& b, const Collider::ShapeSize& s) {
+  b.box.reset();
+  b.sphere.reset();
+  b.capsuleX.reset();
+  b.capsuleY.reset();
+  b.capsuleZ.reset();
   switch (s.kind) {
     case Collider::ShapeKind::Box:
-      return std::make_unique<btBoxShape>(ToBt(s.extents));
+      return &b.box.emplace(ToBt(s.extents));
     case Collider::ShapeKind::Sphere:
-      return std::make_unique<btSphereShape>(s.extents.x);
+      return &b.sphere.emplace(s.extents.x);
     case Collider::ShapeKind::Capsule: {
       const float radius = s.extents.x;
       const float cylinder = 2 * s.extents.y;
       switch (static_cast<int>(s.extents.z)) {
         case 0:
-          return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+          return &b.capsuleX.emplace(radius, cylinder);
         case 2:
-          return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+          return &b.capsuleZ.emplace(radius, cylinder);
         default:
-          return std::make_unique<btCapsuleShape>(radius, cylinder);
+          return &b.capsuleY.emplace(radius, cylinder);
       }
     }
   }
@@ -179,9 +185,9 @@ void PhysicsWorld::Sync(Collider::Body& b) {
   if (!b.shape || size.kind != b.size.kind || size.extents != b.size.extents) {
     if (b.inWorld) world3d_.removeCollisionObject(&b.object);
     b.inWorld = false;
-    b.shape = MakeShape(size);
+    b.shape = MakeShape(b, size);
     b.size = size;
-    b.object.setCollisionShape(b.shape.get());
+    b.object.setCollisionShape(b.shape);
   }
   btTransform placement;
   placement.setOrigin(ToBt(position));
@@ -395,7 +401,7 @@ void PhysicsWorld::Triggers2D() {
     world2d_.QueryAABB(&near, box);
     std::unordered_set<Collider2D::Body*> now;
     for (b2Fixture* f : near.found) {
-      auto* o = reinterpret_cast<Collider2D::Body*>(f->GetBody()->GetUserData().pointer);
+      auto* o = BodyOf(f->GetBody());
       Collider2D* oc = o ? o->owner.Get() : nullptr;
       if (!o || o == b || !oc || !Eligible(c, oc)) continue;
       if (Overlap(b->fixture, f)) now.insert(o);

@@ -12,6 +12,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,7 +25,13 @@ namespace Engine {
 
 struct Collider::Body {
   Handle<Collider> owner;
-  std::unique_ptr<btCollisionShape> shape;
+  // The shape lives in the body itself: one of these holds it.
+  std::optional<btBoxShape> box;
+  std::optional<btSphereShape> sphere;
+  std::optional<btCapsuleShapeX> capsuleX;
+  std::optional<btCapsuleShape> capsuleY;
+  std::optional<btCapsuleShapeZ> capsuleZ;
+  btCollisionShape* shape = nullptr;
   btCollisionObject object;
   ShapeSize size;
   bool inWorld = false;  // false while its placement is not finite
@@ -37,6 +44,11 @@ struct Collider2D::Body {
   Vector2 scale{1, 1};
   bool reshape = true;
 };
+
+// The 2D world keeps its user data as an integer: the body it stands for.
+inline Collider2D::Body* BodyOf(b2Body* body) {
+  return reinterpret_cast<Collider2D::Body*>(body->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+}
 
 class PhysicsWorld {
  public:
