@@ -388,6 +388,10 @@ SceneObject* CloneHierarchy(SceneObject* src, Transform* parent, std::map<Object
   o->SetLayer(src->layer());
   o->SetTag(src->tag());
   map[src] = o;
+  if (src->transform()->Type() != &TypeOf<Transform>()) {
+    o->AddComponent(src->transform()->Type());  // a special transform is copied as itself
+    pairs.emplace_back(src->transform(), o->transform());
+  }
   map[src->transform()] = o->transform();
   Transform* t = o->transform();
   t->SetLocalPosition(src->transform()->localPosition());
