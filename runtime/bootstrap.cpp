@@ -1,10 +1,14 @@
 #include "runtime/bootstrap.h"
 
+#include "engine/graphics/register.h"
+#include "engine/input/input.h"
+#include "engine/input/register.h"
 #include "engine/lua/lua_env.h"
 #include "engine/net/app_net.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
+#include "engine/ui/register.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
@@ -22,6 +26,11 @@ void InstallRuntime(Engine::Application& app) {
   Engine::Registry& registry = Engine::Registry::Current();
   Engine::RegisterSceneClasses(registry);
   registry.Register<Engine::LuaEnv>();
+  Engine::RegisterGraphicsClasses(registry);
+  Engine::RegisterInputClasses(registry);
+  Engine::RegisterUiClasses(registry);
+  Engine::Input::Install(app);
+  Engine::InstallUi(app);
   RegisterCoreClasses(registry);
   InstallCoreServices();
   RegisterBootClasses(registry);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "engine/base/files.h"
@@ -24,7 +25,12 @@ struct Library {
   Library& operator=(const Library&) = delete;
 };
 
-FT_Library Lib() { return Statics::Get<Library>().lib; }
+// Faces keep the library alive: the Application's statics go in no set order.
+struct LibrarySlot {
+  std::shared_ptr<Library> library = std::make_shared<Library>();
+};
+
+std::shared_ptr<Library> Lib() { return Statics::Get<LibrarySlot>().library; }
 
 struct DefaultFont {
   bool looked = false;
@@ -60,6 +66,7 @@ constexpr int kTextureSize = 512;
 }  // namespace
 
 struct Font::Face {
+  std::shared_ptr<Library> library = Lib();
   std::string bytes;  // FreeType reads the face from here for as long as it lives
   FT_Face face = nullptr;
   int size = 0;
@@ -90,7 +97,7 @@ Ref<Font> Font::CreateFromBytes(const std::string& bytes, const std::string& nam
   auto face = std::make_unique<Face>();
   face->bytes = bytes;
   if (bytes.empty() ||
-      FT_New_Memory_Face(Lib(), reinterpret_cast<const FT_Byte*>(face->bytes.data()),
+      FT_New_Memory_Face(face->library->lib, reinterpret_cast<const FT_Byte*>(face->bytes.data()),
                          static_cast<FT_Long>(face->bytes.size()), 0, &face->face) != 0) {
     face->face = nullptr;
     Log::Warningf("Font: {} is no font", name);

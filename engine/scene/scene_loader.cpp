@@ -210,6 +210,7 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
     }
   }
+  t = o->transform();  // a component may have replaced it (a UI rect transform)
   if (j.contains("children")) {
     const Json& kids = j["children"];
     if (!kids.is_array()) Fail(ctx, here, "children must be an array");
