@@ -322,9 +322,9 @@ void Image::Filled(VertexHelper& vh, const Rect& r, const Color& c) {
     centre = Vector2(r.x + r.width * 0.5f, r.y);
     start = 180;
   }
-  const int steps = std::max(2, static_cast<int>(std::ceil(fillAmount_ * sweep / 6)));
   const float dir = fillClockwise_ ? -1.0f : 1.0f;
   if (m == FillMethod::Radial90 || m == FillMethod::Radial180) start = fillClockwise_ ? start : 0;
+  const float end = start + dir * sweep * fillAmount_;
   auto toUV = [&](const Vector2& p) {
     return Vector2(uv.x + (uv.z - uv.x) * (p.x - r.x) / r.width, uv.y + (uv.w - uv.y) * (p.y - r.y) / r.height);
   };
@@ -339,13 +339,27 @@ void Image::Filled(VertexHelper& vh, const Rect& r, const Color& c) {
     if (d.y < -1e-6f) t = std::min(t, (r.y - centre.y) / d.y);
     return centre + d * t;
   };
+  // The swept edge runs from `start` to `end`, turning at every corner it passes.
+  std::vector<float> angles{start};
+  const Vector2 corners[4] = {{r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}, {r.x, r.y}, {r.x + r.width, r.y}};
+  for (const Vector2& corner : corners) {
+    const Vector2 d = corner - centre;
+    if (glm::length(d) < 1e-6f) continue;
+    float a = std::atan2(d.y, d.x) * kRad2Deg;
+    while (dir * (a - start) <= 1e-3f) a += dir * 360;  // first angle past the start
+    while (dir * (a - start) > 360) a -= dir * 360;
+    if (dir * (end - a) > 1e-3f) angles.push_back(a);
+  }
+  std::sort(angles.begin() + 1, angles.end(), [&](float a, float b) { return dir * (a - start) < dir * (b - start); });
+  angles.push_back(end);
+  const int n = static_cast<int>(angles.size());
   const int base = vh.currentVertCount();
   vh.AddVert(Vector3(centre, 0), c, toUV(centre));
-  for (int i = 0; i <= steps; ++i) {
-    const Vector2 p = edge(start + dir * sweep * fillAmount_ * static_cast<float>(i) / static_cast<float>(steps));
+  for (int i = 0; i < n; ++i) {
+    const Vector2 p = edge(angles[static_cast<size_t>(i)]);
     vh.AddVert(Vector3(p, 0), c, toUV(p));
   }
-  for (int i = 0; i < steps; ++i) vh.AddTriangle(base, base + 1 + i, base + 2 + i);
+  for (int i = 0; i + 1 < n; ++i) vh.AddTriangle(base, base + 1 + i, base + 2 + i);
 }
 
 // ---------------------------------------------------------------------------
