@@ -8,6 +8,7 @@
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
+#include "engine/tween/register.h"
 #include "engine/ui/register.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
@@ -29,7 +30,9 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterGraphicsClasses(registry);
   Engine::RegisterInputClasses(registry);
   Engine::RegisterUiClasses(registry);
+  Engine::RegisterTweenClasses(registry);
   Engine::Input::Install(app);
+  Engine::InstallTweens(app);  // late tweens run before the layout pass
   Engine::InstallUi(app);
   RegisterCoreClasses(registry);
   InstallCoreServices();
