@@ -13,6 +13,7 @@
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
+#include "runtime/mvvm/register.h"
 #include "runtime/network/register.h"
 
 namespace Drask {
@@ -38,6 +39,7 @@ void InstallRuntime(Engine::Application& app) {
   InstallCoreServices();
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
+  Fenwrit::RegisterMvvmClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 
