@@ -263,6 +263,13 @@ Presenter& Presenter::Open(Application& app, const PresenterOptions& options) {
   return *slot.presenter;
 }
 
+void Presenter::Close() {
+  if (!Statics::Current()) return;
+  Slot& slot = Statics::Get<Slot>();
+  slot.presenter = nullptr;
+  slot.owned.reset();
+}
+
 bool Presenter::headless() const { return impl_->window == nullptr; }
 
 void Presenter::Draw() {

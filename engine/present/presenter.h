@@ -27,6 +27,8 @@ class Presenter {
   static Presenter& Open(Application& app, const PresenterOptions& options);
   // The open presenter, or none.
   static Presenter* Current();
+  // Closes the window (or the picture); nothing is drawn until the next Open.
+  static void Close();
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
