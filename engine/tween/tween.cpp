@@ -194,31 +194,41 @@ Tween* Tween::SetRelative(bool relative) {
   return this;
 }
 Tween* Tween::SetId(const std::string& id) {
-  id_ = id;
+  MakeExtras().id = id;
   return this;
+}
+
+Tween::Extras& Tween::MakeExtras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const std::string& Tween::id() const {
+  static const std::string kNone;
+  return extras_ ? extras_->id : kNone;
 }
 Tween* Tween::From() {
   if (!started_) from_ = true;
   return this;
 }
 Tween* Tween::OnStart(Delegate<void()> f) {
-  onStart_ = std::move(f);
+  MakeExtras().onStart = std::move(f);
   return this;
 }
 Tween* Tween::OnUpdate(Delegate<void()> f) {
-  onUpdate_ = std::move(f);
+  MakeExtras().onUpdate = std::move(f);
   return this;
 }
 Tween* Tween::OnStepComplete(Delegate<void()> f) {
-  onStepComplete_ = std::move(f);
+  MakeExtras().onStepComplete = std::move(f);
   return this;
 }
 Tween* Tween::OnComplete(Delegate<void()> f) {
-  onComplete_ = std::move(f);
+  MakeExtras().onComplete = std::move(f);
   return this;
 }
 Tween* Tween::OnKill(Delegate<void()> f) {
-  onKill_ = std::move(f);
+  MakeExtras().onKill = std::move(f);
   return this;
 }
 
@@ -250,22 +260,27 @@ void Tween::Start() {
   started_ = true;
   Begin();
   if (speedBased_) SetDuration(duration_ > 0 ? Distance() / duration_ : 0);
-  if (onStart_) onStart_();
+  if (extras_ && extras_->onStart) extras_->onStart();
 }
 
+// Whoever calls holds a reference for the duration: the list while it
+// steps, a sequence through its items, a script through its proxy.
 void Tween::Evaluate(float position) {
-  Ref<Tween> keep(this);  // a callback may drop the last reference
   if (!TargetAlive()) {
     killed_ = true;  // quietly: the target is gone
     Tweens::Remove(this);
     return;
   }
+  EvaluateAlive(position);
+}
+
+void Tween::EvaluateAlive(float position) {
   const bool infinite = loops_ < 0;
   if (duration_ <= 0) {
     const int last = infinite ? 0 : loops_ - 1;
     const bool backwards = loopType_ == LoopType::Yoyo && last % 2 == 1;
     Apply(backwards ? 0.0f : 1.0f, loopType_ == LoopType::Incremental ? last : 0);
-    if (onUpdate_) onUpdate_();
+    if (extras_ && extras_->onUpdate) extras_->onUpdate();
     Finish(true);
     return;
   }
@@ -277,12 +292,12 @@ void Tween::Evaluate(float position) {
   const int passed = done ? loops_ : loop;
   while (completedLoops_ < passed) {
     ++completedLoops_;
-    if (onStepComplete_) onStepComplete_();
+    if (extras_ && extras_->onStepComplete) extras_->onStepComplete();
     if (killed_) return;
   }
   if (loopType_ == LoopType::Yoyo && loop % 2 == 1) t = 1 - t;
   Apply(Engine::Evaluate(ease_, t), loopType_ == LoopType::Incremental ? loop : 0);
-  if (onUpdate_) onUpdate_();
+  if (extras_ && extras_->onUpdate) extras_->onUpdate();
   if (done && !killed_) Finish(true);
 }
 
@@ -293,7 +308,6 @@ void Tween::Advance(float dt) {
     Tweens::Remove(this);
     return;
   }
-  if (!std::isfinite(dt) || dt < 0) dt = 0;
   dt *= timeScale_;
   if (delayLeft_ > 0) {
     delayLeft_ -= dt;
@@ -303,12 +317,12 @@ void Tween::Advance(float dt) {
   }
   if (!started_) Start();
   if (killed_) return;
-  Evaluate(position_ + dt);
+  EvaluateAlive(position_ + dt);
 }
 
 void Tween::Finish(bool callComplete) {
   complete_ = true;
-  if (callComplete && onComplete_) onComplete_();
+  if (callComplete && extras_ && extras_->onComplete) extras_->onComplete();
   if (autoKill_ && !killed_) Kill(false);
 }
 
@@ -330,7 +344,7 @@ void Tween::Kill(bool complete) {
   if (killed_) return;
   killed_ = true;
   Ref<Tween> keep(this);
-  if (onKill_) onKill_();
+  if (extras_ && extras_->onKill) extras_->onKill();
   Tweens::Remove(this);
 }
 
@@ -367,7 +381,7 @@ void Tween::Goto(float position, bool andPlay) {
 void Tweener::Describe(Class<Tweener, Tween>&) {}
 
 Tweener::Tweener(int dims, Getter get, Setter set, const Values& end, float duration)
-    : dims_(std::clamp(dims, 1, 4)), get_(std::move(get)), set_(std::move(set)), end_(end) {
+    : set_(std::move(set)), dims_(std::clamp(dims, 1, 4)), get_(std::move(get)), end_(end) {
   SetDuration(duration);
 }
 
@@ -557,6 +571,8 @@ void Tweens::Step(UpdateType kind, float dt, float unscaledDt) {
   TweenList& l = List();
   ++l.stepping;
   const float g = l.globalTimeScale;
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  if (!std::isfinite(unscaledDt) || unscaledDt < 0) unscaledDt = 0;
   const size_t n = l.active.size();
   for (size_t i = 0; i < n; ++i) {
     Tween* t = l.active[i].Get();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class Tween : public Object {
   int CompletedLoops() const { return completedLoops_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s) { timeScale_ = std::isfinite(s) && s >= 0 ? s : 1.0f; }
-  const std::string& id() const { return id_; }
+  const std::string& id() const;
   int updateType() const { return static_cast<int>(updateType_); }
   bool ignoreTimeScale() const { return unscaled_; }
 
@@ -87,7 +88,7 @@ class Tween : public Object {
   void SetTarget(Object* target);
   bool TargetAlive() const;
 
-  // One step of `dt` seconds (already scaled as the update kind wants).
+  // One step of `dt` seconds (already scaled as the update kind wants; finite, not negative).
   void Advance(float dt);
 
  protected:
@@ -107,6 +108,7 @@ class Tween : public Object {
   friend class Tweens;
   void Start();
   void Evaluate(float position);
+  void EvaluateAlive(float position);
   void Finish(bool callComplete);
 
   Object* target_ = nullptr;  // checked through `targetHandle_` when tracked
@@ -130,8 +132,13 @@ class Tween : public Object {
   bool inSequence_ = false;
   bool listed_ = false;  // on the tween list
   float timeScale_ = 1;
-  std::string id_;
-  Delegate<void()> onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+  // Rarely set, so kept apart: the hot part of a tween stays small.
+  struct Extras {
+    std::string id;
+    Delegate<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+  };
+  std::unique_ptr<Extras> extras_;
+  Extras& MakeExtras();
 };
 
 // A tween of up to four numbers through a getter and a setter.
@@ -151,10 +158,12 @@ class Tweener : public Tween {
   float Distance() const override;
 
  private:
+  // What every step reads comes first.
+  Setter set_;
+  Values start_{}, change_{};
   int dims_;
   Getter get_;
-  Setter set_;
-  Values start_{}, end_{}, change_{};
+  Values end_{};
 };
 
 // A tween whose value is made by a function of the eased fraction
