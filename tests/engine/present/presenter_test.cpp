@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/present/presenter.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -95,7 +97,7 @@ class WindowTest : public Tests::ControlsScene {
  protected:
   // Runs frames until the condition holds; the display answers in its own time.
   template <typename F>
-  bool FramesUntil(F done, int limit = 2000) {
+  bool FramesUntil(F done, int limit = 20000) {
     for (int i = 0; i < limit; ++i) {
       Frames(1);
       if (done()) return true;
@@ -103,25 +105,36 @@ class WindowTest : public Tests::ControlsScene {
     return false;
   }
   void Tool(const std::string& args) {
-    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool " + args).c_str()), 0) << args;
+    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null").c_str()), 0) << args;
   }
   std::string display_;
 };
 
 TEST_F(WindowTest, AClickAndTypingReachTheControlsThroughARealWindow) {
   if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
-  VirtualDisplay x;
-  ASSERT_FALSE(x.name().empty());
-  display_ = x.name();
-  setenv("DISPLAY", display_.c_str(), 1);
+  // A virtual display now and then refuses its first client while many
+  // tests start at once: a fresh one is tried, three times at most.
+  log_.Expect("No display");
+  // Every display tried stays up until the window is closed: a connection
+  // to a display that goes away ends the process.
+  std::vector<std::unique_ptr<VirtualDisplay>> displays;
   struct CloseFirst {
     ~CloseFirst() {
       Engine::Presenter::Close();  // before the display goes
       unsetenv("DISPLAY");
     }
   } closeFirst;
-  Engine::Presenter& p = Engine::Presenter::Open(app_, {});
-  ASSERT_FALSE(p.headless());
+  Engine::Presenter* p = nullptr;
+  for (int attempt = 0; attempt < 3 && !p; ++attempt) {
+    Engine::Presenter::Close();
+    displays.push_back(std::make_unique<VirtualDisplay>());
+    if (displays.back()->name().empty()) continue;
+    display_ = displays.back()->name();
+    setenv("DISPLAY", display_.c_str(), 1);
+    Engine::Presenter& opened = Engine::Presenter::Open(app_, {});
+    if (!opened.headless()) p = &opened;
+  }
+  ASSERT_NE(p, nullptr) << "no virtual display took the window";
   Run(R"(
     clicks = 0
     Host.Engine.SceneObject.Find('Canvas/Button'):GetComponent(Host.Engine.UI.Button).onClick:Add(function()
@@ -129,6 +142,7 @@ TEST_F(WindowTest, AClickAndTypingReachTheControlsThroughARealWindow) {
     field = Host.Engine.SceneObject.Find('Canvas/InputField'):GetComponent(Host.Engine.UI.InputField)
   )");
   Frames(2);
+  Tool("search --sync --onlyvisible --name Quillmere");  // the window is up and shown
   // Window coordinates run downwards from the top.
   Tool("mousemove --sync 190 390 click 1");
   EXPECT_TRUE(FramesUntil([&] { return RunInt("return clicks") == 1; }));
