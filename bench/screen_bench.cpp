@@ -54,7 +54,8 @@ struct Ui {
       auto* rt = o->AddComponent<Engine::RectTransform>();
       o->transform()->SetParent(canvas->transform(), false);
       rt->SetSizeDelta(Engine::Vector2(160, 30));
-      rt->SetAnchoredPosition(Engine::Vector2(static_cast<float>(i % 8) * 160 - 560, static_cast<float>(i / 8 % 24) * 30 - 345));
+      rt->SetAnchoredPosition(
+          Engine::Vector2(static_cast<float>(i % 8) * 160 - 560, static_cast<float>(i / 8 % 24) * 30 - 345));
       if (i % 2 == 0) {
         auto* t = o->AddComponent<Engine::UI::Text>();
         t->SetText("Item " + std::to_string(i));
@@ -123,8 +124,11 @@ void BM_Running10000ValueTweens(benchmark::State& state) {
   TweenRig rig;
   for (int i = 0; i < kTweens; ++i) {
     Engine::Ref<Engine::Tweener> t = Engine::New<Engine::Tweener>(
-        1, [] { return Engine::Tweener::Values{0, 0, 0, 0}; }, SetterFor(rig.values, i),
-        Engine::Tweener::Values{1, 0, 0, 0}, 1000.0f);
+        1,
+        [] {
+          return Engine::Tweener::Values{0, 0, 0, 0};
+        },
+        SetterFor(rig.values, i), Engine::Tweener::Values{1, 0, 0, 0}, 1000.0f);
     t->SetEase(static_cast<int>(Engine::Ease::OutQuad));
     Engine::Tweens::Add(t.Get());
   }

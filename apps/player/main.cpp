@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "engine/base/log.h"
-#include "engine/present/presenter.h"
 #include "engine/base/text.h"
+#include "engine/present/presenter.h"
 #include "engine/scene/application.h"
 #include "runtime/bootstrap.h"
 

@@ -41,7 +41,8 @@ struct DefaultFont {
 // base-directory convention.
 std::vector<std::filesystem::path> FontFolders() {
   std::vector<std::filesystem::path> out;
-  if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home) out.emplace_back(std::filesystem::path(home) / "fonts");
+  if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home)
+    out.emplace_back(std::filesystem::path(home) / "fonts");
   const char* env = std::getenv("XDG_DATA_DIRS");
   std::stringstream dirs(env && *env ? env : "/usr/local/share:/usr/share");
   std::string dir;
@@ -96,9 +97,8 @@ void Font::Describe(Class<Font, Object>& type) {
 Ref<Font> Font::CreateFromBytes(const std::string& bytes, const std::string& name) {
   auto face = std::make_unique<Face>();
   face->bytes = bytes;
-  if (bytes.empty() ||
-      FT_New_Memory_Face(face->library->lib, reinterpret_cast<const FT_Byte*>(face->bytes.data()),
-                         static_cast<FT_Long>(face->bytes.size()), 0, &face->face) != 0) {
+  if (bytes.empty() || FT_New_Memory_Face(face->library->lib, reinterpret_cast<const FT_Byte*>(face->bytes.data()),
+                                          static_cast<FT_Long>(face->bytes.size()), 0, &face->face) != 0) {
     face->face = nullptr;
     Log::Warningf("Font: {} is no font", name);
     return nullptr;
@@ -191,7 +191,7 @@ bool Font::Rasterise(Font& font, uint32_t codepoint, int size, GlyphInfo& out) {
   const FT_UInt index = FT_Get_Char_Index(f->face, codepoint);
   if (index == 0 || !f->SetSize(size)) return false;
   if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER) != 0) return false;
-  const FT_GlyphSlot g = f->face->glyph;
+  const FT_GlyphSlotRec* g = f->face->glyph;
   out.advance = static_cast<float>(g->advance.x) / 64.0f;
   out.left = static_cast<float>(g->bitmap_left);
   out.top = static_cast<float>(g->bitmap_top);

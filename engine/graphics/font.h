@@ -21,9 +21,9 @@
 namespace Engine {
 
 struct GlyphInfo {
-  float advance = 0;       // pixels to the next pen position
-  float left = 0;          // bitmap's left edge from the pen
-  float top = 0;           // bitmap's top edge above the baseline
+  float advance = 0;  // pixels to the next pen position
+  float left = 0;     // bitmap's left edge from the pen
+  float top = 0;      // bitmap's top edge above the baseline
   int width = 0, height = 0;
   int atlasX = 0, atlasY = 0;  // bottom-left corner in the glyph texture
   bool found = false;          // some face had it

@@ -81,7 +81,7 @@ Ref<SpriteAtlas> SpriteAtlas::LoadFromBytes(const std::string& json, const std::
   return Build(json, texture, name, name);
 }
 
-Ref<SpriteAtlas> SpriteAtlas::Build(const std::string& json, Ref<Texture2D> texture, const std::string& name,
+Ref<SpriteAtlas> SpriteAtlas::Build(const std::string& json, const Ref<Texture2D>& texture, const std::string& name,
                                     const std::string& where) {
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
@@ -117,9 +117,7 @@ Ref<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
   return nullptr;
 }
 
-void SpriteAtlasManager::Describe(Class<SpriteAtlasManager>& type) {
-  type.Method<&SpriteAtlasManager::Bound>("Bound");
-}
+void SpriteAtlasManager::Describe(Class<SpriteAtlasManager>& type) { type.Method<&SpriteAtlasManager::Bound>("Bound"); }
 
 Event<std::string, SpriteAtlasManager::Answer>& SpriteAtlasManager::atlasRequested() {
   return Statics::Get<AtlasBindings>().requested;

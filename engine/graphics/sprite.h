@@ -21,8 +21,8 @@
 #include "engine/base/maths.h"
 #include "engine/graphics/texture.h"
 #include "engine/reflect/class.h"
-#include "engine/reflect/values.h"
 #include "engine/reflect/delegate.h"
+#include "engine/reflect/values.h"
 
 namespace Engine {
 
@@ -58,7 +58,8 @@ class SpriteAtlas : public Object {
   // and a warning when either is missing or damaged.
   static Ref<SpriteAtlas> LoadFromFile(const std::string& path);
   // An atlas description with its image given as bytes.
-  static Ref<SpriteAtlas> LoadFromBytes(const std::string& json, const std::string& imageBytes, const std::string& name);
+  static Ref<SpriteAtlas> LoadFromBytes(const std::string& json, const std::string& imageBytes,
+                                        const std::string& name);
 
   const std::string& name() const { return name_; }
   const std::string& tag() const { return name_; }
@@ -69,7 +70,7 @@ class SpriteAtlas : public Object {
   Texture2D* texture() const { return texture_.Get(); }
 
  private:
-  static Ref<SpriteAtlas> Build(const std::string& json, Ref<Texture2D> texture, const std::string& name,
+  static Ref<SpriteAtlas> Build(const std::string& json, const Ref<Texture2D>& texture, const std::string& name,
                                 const std::string& where);
   std::string name_;
   Ref<Texture2D> texture_;

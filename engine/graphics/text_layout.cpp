@@ -33,7 +33,8 @@ size_t ApplyTag(std::string_view text, std::vector<Color>& colors, std::vector<i
   }
   if (StartsWith(tag, "color=")) {
     std::string_view v = tag.substr(6);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     Color c;
     if (!ParseHtmlColor(v, c)) return 0;
     c.a *= colors.front().a;
@@ -83,9 +84,9 @@ bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 bool ParseHtmlColor(std::string_view t, Color& out) {
   static const std::pair<std::string_view, Color> kNames[] = {
-      {"red", {1, 0, 0, 1}},        {"green", {0, 0.5f, 0, 1}},  {"blue", {0, 0, 1, 1}},
-      {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},     {"yellow", {1, 0.92f, 0.016f, 1}},
-      {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},   {"blue", {0, 0, 1, 1}},
+      {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},      {"yellow", {1, 0.92f, 0.016f, 1}},
+      {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},    {"grey", {0.5f, 0.5f, 0.5f, 1}},
       {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"clear", {0, 0, 0, 0}},
   };
   for (const auto& [name, c] : kNames)
@@ -121,7 +122,7 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
   struct Line {
     size_t begin, end;  // chars [begin, end)
     float width;
-    int size;           // largest size on the line
+    int size;  // largest size on the line
   };
   thread_local std::vector<Line> lines;
   Decode(text, s, chars);
@@ -210,12 +211,11 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
     for (size_t k = l.begin; k < l.end; ++k) {
       const GlyphInfo& g = font->Glyph(chars[k].code, chars[k].size);
       if (g.width > 0 && g.height > 0) {
-        out.quads.push_back(GlyphQuad{
-            Rect{x + g.left, baseline + g.top - static_cast<float>(g.height), static_cast<float>(g.width),
-                 static_cast<float>(g.height)},
-            Rect{static_cast<float>(g.atlasX), static_cast<float>(g.atlasY), static_cast<float>(g.width),
-                 static_cast<float>(g.height)},
-            chars[k].color});
+        out.quads.push_back(GlyphQuad{Rect{x + g.left, baseline + g.top - static_cast<float>(g.height),
+                                           static_cast<float>(g.width), static_cast<float>(g.height)},
+                                      Rect{static_cast<float>(g.atlasX), static_cast<float>(g.atlasY),
+                                           static_cast<float>(g.width), static_cast<float>(g.height)},
+                                      chars[k].color});
       }
       x += advance[k];
     }

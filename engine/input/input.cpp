@@ -44,12 +44,24 @@ Touch* FindTouch(State& s, int id) {
 void Describer<KeyCode>::Describe(Class<KeyCode>& type) {
   type.Name("Engine", "KeyCode");
   static constexpr std::pair<const char*, KeyCode> kKeys[] = {
-      {"None", KeyCode::None},           {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
-      {"Return", KeyCode::Return},       {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},
-      {"Delete", KeyCode::Delete},       {"UpArrow", KeyCode::UpArrow},     {"DownArrow", KeyCode::DownArrow},
-      {"RightArrow", KeyCode::RightArrow}, {"LeftArrow", KeyCode::LeftArrow}, {"Home", KeyCode::Home},
-      {"End", KeyCode::End},             {"LeftShift", KeyCode::LeftShift}, {"LeftControl", KeyCode::LeftControl},
-      {"Mouse0", KeyCode::Mouse0},       {"Mouse1", KeyCode::Mouse1},       {"Mouse2", KeyCode::Mouse2},
+      {"None", KeyCode::None},
+      {"Backspace", KeyCode::Backspace},
+      {"Tab", KeyCode::Tab},
+      {"Return", KeyCode::Return},
+      {"Escape", KeyCode::Escape},
+      {"Space", KeyCode::Space},
+      {"Delete", KeyCode::Delete},
+      {"UpArrow", KeyCode::UpArrow},
+      {"DownArrow", KeyCode::DownArrow},
+      {"RightArrow", KeyCode::RightArrow},
+      {"LeftArrow", KeyCode::LeftArrow},
+      {"Home", KeyCode::Home},
+      {"End", KeyCode::End},
+      {"LeftShift", KeyCode::LeftShift},
+      {"LeftControl", KeyCode::LeftControl},
+      {"Mouse0", KeyCode::Mouse0},
+      {"Mouse1", KeyCode::Mouse1},
+      {"Mouse2", KeyCode::Mouse2},
   };
   for (const auto& [name, key] : kKeys) type.Enum(name, key);
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,30 +19,47 @@ namespace Engine {
 
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 int KeyFor(SDL_Keycode k) {
   switch (k) {
-    case SDLK_BACKSPACE: return static_cast<int>(KeyCode::Backspace);
-    case SDLK_TAB: return static_cast<int>(KeyCode::Tab);
+    case SDLK_BACKSPACE:
+      return static_cast<int>(KeyCode::Backspace);
+    case SDLK_TAB:
+      return static_cast<int>(KeyCode::Tab);
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return static_cast<int>(KeyCode::Return);
-    case SDLK_ESCAPE: return static_cast<int>(KeyCode::Escape);
-    case SDLK_SPACE: return static_cast<int>(KeyCode::Space);
-    case SDLK_DELETE: return static_cast<int>(KeyCode::Delete);
-    case SDLK_UP: return static_cast<int>(KeyCode::UpArrow);
-    case SDLK_DOWN: return static_cast<int>(KeyCode::DownArrow);
-    case SDLK_RIGHT: return static_cast<int>(KeyCode::RightArrow);
-    case SDLK_LEFT: return static_cast<int>(KeyCode::LeftArrow);
-    case SDLK_HOME: return static_cast<int>(KeyCode::Home);
-    case SDLK_END: return static_cast<int>(KeyCode::End);
-    case SDLK_LSHIFT: return static_cast<int>(KeyCode::LeftShift);
-    case SDLK_LCTRL: return static_cast<int>(KeyCode::LeftControl);
-    default: return k >= 32 && k < 127 ? static_cast<int>(k) : 0;
+    case SDLK_KP_ENTER:
+      return static_cast<int>(KeyCode::Return);
+    case SDLK_ESCAPE:
+      return static_cast<int>(KeyCode::Escape);
+    case SDLK_SPACE:
+      return static_cast<int>(KeyCode::Space);
+    case SDLK_DELETE:
+      return static_cast<int>(KeyCode::Delete);
+    case SDLK_UP:
+      return static_cast<int>(KeyCode::UpArrow);
+    case SDLK_DOWN:
+      return static_cast<int>(KeyCode::DownArrow);
+    case SDLK_RIGHT:
+      return static_cast<int>(KeyCode::RightArrow);
+    case SDLK_LEFT:
+      return static_cast<int>(KeyCode::LeftArrow);
+    case SDLK_HOME:
+      return static_cast<int>(KeyCode::Home);
+    case SDLK_END:
+      return static_cast<int>(KeyCode::End);
+    case SDLK_LSHIFT:
+      return static_cast<int>(KeyCode::LeftShift);
+    case SDLK_LCTRL:
+      return static_cast<int>(KeyCode::LeftControl);
+    default:
+      return k >= 32 && k < 127 ? static_cast<int>(k) : 0;
   }
 }
 
-int ButtonFor(uint8_t b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; }
+int ButtonFor(uint8_t b) {
+  return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1;
+}
 
 struct Slot {
   Presenter* presenter = nullptr;
@@ -121,7 +139,8 @@ struct Presenter::Impl {
       c.texture = nullptr;
     }
     if (!c.texture) {
-      c.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
+      c.texture =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
       if (!c.texture) return nullptr;
       SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
       keep.emplace_back(const_cast<Texture2D*>(t));
@@ -130,8 +149,8 @@ struct Presenter::Impl {
     std::vector<uint8_t> flipped(static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4);
     const size_t row = static_cast<size_t>(t->width()) * 4;
     for (int y = 0; y < t->height(); ++y)
-      std::memcpy(flipped.data() + static_cast<size_t>(t->height() - 1 - y) * row, t->Pixels() + static_cast<size_t>(y) * row,
-                  row);
+      std::memcpy(flipped.data() + static_cast<size_t>(t->height() - 1 - y) * row,
+                  t->Pixels() + static_cast<size_t>(y) * row, row);
     SDL_UpdateTexture(c.texture, nullptr, flipped.data(), static_cast<int>(row));
     c.version = t->version();
     c.w = t->width();
@@ -209,16 +228,16 @@ struct Presenter::Impl {
         vertices.push_back(sv);
       }
       if (item.clipped) {
-        const SDL_Rect clip{static_cast<int>(std::floor(item.clip.x)),
-                            static_cast<int>(std::floor(h - item.clip.y - item.clip.height)),
-                            static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height))};
+        const SDL_Rect clip{
+            static_cast<int>(std::floor(item.clip.x)), static_cast<int>(std::floor(h - item.clip.y - item.clip.height)),
+            static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height))};
         if (clip.w <= 0 || clip.h <= 0) continue;
         SDL_RenderSetClipRect(renderer, &clip);
       } else {
         SDL_RenderSetClipRect(renderer, nullptr);
       }
-      SDL_RenderGeometry(renderer, TextureFor(item.texture), vertices.data(), static_cast<int>(vertices.size()), nullptr,
-                         0);
+      SDL_RenderGeometry(renderer, TextureFor(item.texture), vertices.data(), static_cast<int>(vertices.size()),
+                         nullptr, 0);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     if (window) SDL_RenderPresent(renderer);
@@ -287,8 +306,8 @@ Ref<Texture2D> Presenter::Capture() const {
   }
   const size_t row = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y)
-    std::memcpy(out->MutablePixels() + static_cast<size_t>(h - 1 - y) * row, pixels.data() + static_cast<size_t>(y) * row,
-                row);
+    std::memcpy(out->MutablePixels() + static_cast<size_t>(h - 1 - y) * row,
+                pixels.data() + static_cast<size_t>(y) * row, row);
   // The picture is opaque whatever the drawing left in alpha.
   for (size_t i = 3; i < pixels.size(); i += 4) out->MutablePixels()[i] = 255;
   out->Apply();

@@ -9,12 +9,11 @@ struct Engine::Describer<Engine::Ease> {
   static void Describe(Engine::Class<Engine::Ease>& type) {
     type.Name("Engine", "Ease");
     static constexpr const char* kNames[] = {
-        "Unset",     "Linear",     "InSine",    "OutSine",   "InOutSine",   "InQuad",    "OutQuad",
-        "InOutQuad", "InCubic",    "OutCubic",  "InOutCubic", "InQuart",    "OutQuart",  "InOutQuart",
-        "InQuint",   "OutQuint",   "InOutQuint", "InExpo",   "OutExpo",     "InOutExpo", "InCirc",
-        "OutCirc",   "InOutCirc",  "InElastic", "OutElastic", "InOutElastic", "InBack",  "OutBack",
-        "InOutBack", "InBounce",   "OutBounce", "InOutBounce", "Flash",     "InFlash",   "OutFlash",
-        "InOutFlash",
+        "Unset",      "Linear",       "InSine",     "OutSine",    "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",
+        "InCubic",    "OutCubic",     "InOutCubic", "InQuart",    "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",
+        "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo",  "InCirc",    "OutCirc",    "InOutCirc", "InElastic",
+        "OutElastic", "InOutElastic", "InBack",     "OutBack",    "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
+        "Flash",      "InFlash",      "OutFlash",   "InOutFlash",
     };
     for (size_t i = 0; i < std::size(kNames); ++i) type.Enum(kNames[i], static_cast<Engine::Ease>(i));
   }

@@ -25,19 +25,33 @@ V Of(const Quaternion& q) { return {q.w, q.x, q.y, q.z}; }
 template <typename T>
 T As(const V& v);
 template <>
-float As(const V& v) { return v[0]; }
+float As(const V& v) {
+  return v[0];
+}
 template <>
-Vector2 As(const V& v) { return {v[0], v[1]}; }
+Vector2 As(const V& v) {
+  return {v[0], v[1]};
+}
 template <>
-Vector3 As(const V& v) { return {v[0], v[1], v[2]}; }
+Vector3 As(const V& v) {
+  return {v[0], v[1], v[2]};
+}
 template <>
-Vector4 As(const V& v) { return {v[0], v[1], v[2], v[3]}; }
+Vector4 As(const V& v) {
+  return {v[0], v[1], v[2], v[3]};
+}
 template <>
-Color As(const V& v) { return {v[0], v[1], v[2], v[3]}; }
+Color As(const V& v) {
+  return {v[0], v[1], v[2], v[3]};
+}
 template <>
-Rect As(const V& v) { return {v[0], v[1], v[2], v[3]}; }
+Rect As(const V& v) {
+  return {v[0], v[1], v[2], v[3]};
+}
 template <>
-Quaternion As(const V& v) { return glm::normalize(Quaternion(v[0], v[1], v[2], v[3])); }
+Quaternion As(const V& v) {
+  return glm::normalize(Quaternion(v[0], v[1], v[2], v[3]));
+}
 
 template <typename T>
 constexpr int kDims = 4;
@@ -134,12 +148,12 @@ template <typename R, typename G, typename S>
 Ref<Tween> Punch(const char* what, R* target, G get, S set, Vector3 punch, float d) {
   auto start = std::make_shared<Vector3>();
   return Function(
-      what, target, [target, get, start] { *start = get(target); },
-      [target, set, start, punch](float e) {
-        const float swing = e >= 1 ? 0 : std::sin(e * kPi * 10) * (1 - e);
-        set(target, *start + punch * swing);
-      },
-      d)
+             what, target, [target, get, start] { *start = get(target); },
+             [target, set, start, punch](float e) {
+               const float swing = e >= 1 ? 0 : std::sin(e * kPi * 10) * (1 - e);
+               set(target, *start + punch * swing);
+             },
+             d)
       ->SetEase(static_cast<int>(Ease::Linear));
 }
 
@@ -184,7 +198,7 @@ void SetEuler(Transform* t, Vector3 v) { t->SetEulerAngles(v); }
 Vector3 Anchored(RectTransform* r) { return Vector3(r->anchoredPosition(), 0); }
 void SetAnchored(RectTransform* r, Vector3 v) { r->SetAnchoredPosition(Vector2(v.x, v.y)); }
 
-Ref<Tween> Path(const char* what, Transform* t, std::vector<Vector3> points, float d, bool local) {
+Ref<Tween> Path(const char* what, Transform* t, const std::vector<Vector3>& points, float d, bool local) {
   auto start = std::make_shared<Vector3>();
   return Function(
       what, t, [t, start, local] { *start = local ? t->localPosition() : t->position(); },
@@ -228,28 +242,41 @@ Ref<Tween> LookTowards(const char* what, Transform* t, Vector3 towards, float d)
 
 // ---- cameras
 Ref<Tween> DOAspect(Camera* c, float to, float d) {
-  return Value<float>("DOAspect", c, [](Camera* x) { return x->aspect(); }, [](Camera* x, float v) { x->SetAspect(v); }, to, d);
+  return Value<float>(
+      "DOAspect", c, [](Camera* x) { return x->aspect(); }, [](Camera* x, float v) { x->SetAspect(v); }, to, d);
 }
 Ref<Tween> DOCameraColor(Camera* c, Color to, float d) {
-  return Value<Color>("DOColor", c, [](Camera* x) { return x->backgroundColor; }, [](Camera* x, Color v) { x->backgroundColor = v; }, to, d);
+  return Value<Color>(
+      "DOColor", c, [](Camera* x) { return x->backgroundColor; }, [](Camera* x, Color v) { x->backgroundColor = v; },
+      to, d);
 }
 Ref<Tween> DOFarClipPlane(Camera* c, float to, float d) {
-  return Value<float>("DOFarClipPlane", c, [](Camera* x) { return x->farClipPlane; }, [](Camera* x, float v) { x->farClipPlane = v; }, to, d);
+  return Value<float>(
+      "DOFarClipPlane", c, [](Camera* x) { return x->farClipPlane; }, [](Camera* x, float v) { x->farClipPlane = v; },
+      to, d);
 }
 Ref<Tween> DOFieldOfView(Camera* c, float to, float d) {
-  return Value<float>("DOFieldOfView", c, [](Camera* x) { return x->fieldOfView; }, [](Camera* x, float v) { x->fieldOfView = v; }, to, d);
+  return Value<float>(
+      "DOFieldOfView", c, [](Camera* x) { return x->fieldOfView; }, [](Camera* x, float v) { x->fieldOfView = v; }, to,
+      d);
 }
 Ref<Tween> DONearClipPlane(Camera* c, float to, float d) {
-  return Value<float>("DONearClipPlane", c, [](Camera* x) { return x->nearClipPlane; }, [](Camera* x, float v) { x->nearClipPlane = v; }, to, d);
+  return Value<float>(
+      "DONearClipPlane", c, [](Camera* x) { return x->nearClipPlane; },
+      [](Camera* x, float v) { x->nearClipPlane = v; }, to, d);
 }
 Ref<Tween> DOOrthoSize(Camera* c, float to, float d) {
-  return Value<float>("DOOrthoSize", c, [](Camera* x) { return x->orthographicSize; }, [](Camera* x, float v) { x->orthographicSize = v; }, to, d);
+  return Value<float>(
+      "DOOrthoSize", c, [](Camera* x) { return x->orthographicSize; },
+      [](Camera* x, float v) { x->orthographicSize = v; }, to, d);
 }
 Ref<Tween> DOPixelRect(Camera* c, Rect to, float d) {
-  return Value<Rect>("DOPixelRect", c, [](Camera* x) { return x->pixelRect(); }, [](Camera* x, Rect v) { x->SetPixelRect(v); }, to, d);
+  return Value<Rect>(
+      "DOPixelRect", c, [](Camera* x) { return x->pixelRect(); }, [](Camera* x, Rect v) { x->SetPixelRect(v); }, to, d);
 }
 Ref<Tween> DORect(Camera* c, Rect to, float d) {
-  return Value<Rect>("DORect", c, [](Camera* x) { return x->rect; }, [](Camera* x, Rect v) { x->rect = v; }, to, d);
+  return Value<Rect>(
+      "DORect", c, [](Camera* x) { return x->rect; }, [](Camera* x, Rect v) { x->rect = v; }, to, d);
 }
 Ref<Tween> DOCameraShakePosition(Camera* c, float d, float strength) {
   Need(c, "DOShakePosition");
@@ -262,7 +289,9 @@ Ref<Tween> DOCameraShakeRotation(Camera* c, float d, float strength) {
 
 // ---- materials
 Ref<Tween> DOMaterialColorOf(Material* m, Color to, const std::string& p, float d) {
-  return Value<Color>("DOColor", m, [p](Material* x) { return x->GetColor(p); }, [p](Material* x, Color v) { x->SetColor(p, v); }, to, d);
+  return Value<Color>(
+      "DOColor", m, [p](Material* x) { return x->GetColor(p); }, [p](Material* x, Color v) { x->SetColor(p, v); }, to,
+      d);
 }
 Ref<Tween> DOMaterialColor(Material* m, Color to, float d) { return DOMaterialColorOf(m, to, "_Color", d); }
 Ref<Tween> DOMaterialFadeOf(Material* m, float to, const std::string& p, float d) {
@@ -277,16 +306,24 @@ Ref<Tween> DOMaterialFadeOf(Material* m, float to, const std::string& p, float d
 }
 Ref<Tween> DOMaterialFade(Material* m, float to, float d) { return DOMaterialFadeOf(m, to, "_Color", d); }
 Ref<Tween> DOFloat(Material* m, float to, const std::string& p, float d) {
-  return Value<float>("DOFloat", m, [p](Material* x) { return x->GetFloat(p); }, [p](Material* x, float v) { x->SetFloat(p, v); }, to, d);
+  return Value<float>(
+      "DOFloat", m, [p](Material* x) { return x->GetFloat(p); }, [p](Material* x, float v) { x->SetFloat(p, v); }, to,
+      d);
 }
 Ref<Tween> DOOffset(Material* m, Vector2 to, float d) {
-  return Value<Vector2>("DOOffset", m, [](Material* x) { return x->mainTextureOffset(); }, [](Material* x, Vector2 v) { x->SetMainTextureOffset(v); }, to, d);
+  return Value<Vector2>(
+      "DOOffset", m, [](Material* x) { return x->mainTextureOffset(); },
+      [](Material* x, Vector2 v) { x->SetMainTextureOffset(v); }, to, d);
 }
 Ref<Tween> DOTiling(Material* m, Vector2 to, float d) {
-  return Value<Vector2>("DOTiling", m, [](Material* x) { return x->mainTextureScale(); }, [](Material* x, Vector2 v) { x->SetMainTextureScale(v); }, to, d);
+  return Value<Vector2>(
+      "DOTiling", m, [](Material* x) { return x->mainTextureScale(); },
+      [](Material* x, Vector2 v) { x->SetMainTextureScale(v); }, to, d);
 }
 Ref<Tween> DOVector(Material* m, Vector4 to, const std::string& p, float d) {
-  return Value<Vector4>("DOVector", m, [p](Material* x) { return x->GetVector(p); }, [p](Material* x, Vector4 v) { x->SetVector(p, v); }, to, d);
+  return Value<Vector4>(
+      "DOVector", m, [p](Material* x) { return x->GetVector(p); }, [p](Material* x, Vector4 v) { x->SetVector(p, v); },
+      to, d);
 }
 Ref<Tween> DOMaterialBlendableColor(Material* m, Color to, float d) {
   Need(m, "DOBlendableColor");
@@ -314,64 +351,115 @@ Ref<Tween> DOMove(Transform* t, Vector3 to, float d) { return Value<Vector3>("DO
 Ref<Tween> DOMoveX(Transform* t, float to, float d) { return Axis<Vector3>("DOMoveX", t, &Pos, &SetPos, 0, to, d); }
 Ref<Tween> DOMoveY(Transform* t, float to, float d) { return Axis<Vector3>("DOMoveY", t, &Pos, &SetPos, 1, to, d); }
 Ref<Tween> DOMoveZ(Transform* t, float to, float d) { return Axis<Vector3>("DOMoveZ", t, &Pos, &SetPos, 2, to, d); }
-Ref<Tween> DOLocalMove(Transform* t, Vector3 to, float d) { return Value<Vector3>("DOLocalMove", t, &LocalPos, &SetLocalPos, to, d); }
-Ref<Tween> DOLocalMoveX(Transform* t, float to, float d) { return Axis<Vector3>("DOLocalMoveX", t, &LocalPos, &SetLocalPos, 0, to, d); }
-Ref<Tween> DOLocalMoveY(Transform* t, float to, float d) { return Axis<Vector3>("DOLocalMoveY", t, &LocalPos, &SetLocalPos, 1, to, d); }
-Ref<Tween> DOLocalMoveZ(Transform* t, float to, float d) { return Axis<Vector3>("DOLocalMoveZ", t, &LocalPos, &SetLocalPos, 2, to, d); }
+Ref<Tween> DOLocalMove(Transform* t, Vector3 to, float d) {
+  return Value<Vector3>("DOLocalMove", t, &LocalPos, &SetLocalPos, to, d);
+}
+Ref<Tween> DOLocalMoveX(Transform* t, float to, float d) {
+  return Axis<Vector3>("DOLocalMoveX", t, &LocalPos, &SetLocalPos, 0, to, d);
+}
+Ref<Tween> DOLocalMoveY(Transform* t, float to, float d) {
+  return Axis<Vector3>("DOLocalMoveY", t, &LocalPos, &SetLocalPos, 1, to, d);
+}
+Ref<Tween> DOLocalMoveZ(Transform* t, float to, float d) {
+  return Axis<Vector3>("DOLocalMoveZ", t, &LocalPos, &SetLocalPos, 2, to, d);
+}
 Ref<Tween> DORotate(Transform* t, Vector3 e, float d) { return Value<Vector3>("DORotate", t, &Euler, &SetEuler, e, d); }
-Ref<Tween> DOLocalRotate(Transform* t, Vector3 e, float d) { return Value<Vector3>("DOLocalRotate", t, &LocalEuler, &SetLocalEuler, e, d); }
+Ref<Tween> DOLocalRotate(Transform* t, Vector3 e, float d) {
+  return Value<Vector3>("DOLocalRotate", t, &LocalEuler, &SetLocalEuler, e, d);
+}
 Ref<Tween> DORotateQuaternion(Transform* t, Quaternion to, float d) {
-  return Value<Quaternion>("DORotateQuaternion", t, [](Transform* x) { return x->rotation(); }, [](Transform* x, Quaternion q) { x->SetRotation(q); }, to, d);
+  return Value<Quaternion>(
+      "DORotateQuaternion", t, [](Transform* x) { return x->rotation(); },
+      [](Transform* x, Quaternion q) { x->SetRotation(q); }, to, d);
 }
 Ref<Tween> DOLocalRotateQuaternion(Transform* t, Quaternion to, float d) {
-  return Value<Quaternion>("DOLocalRotateQuaternion", t, [](Transform* x) { return x->localRotation(); }, [](Transform* x, Quaternion q) { x->SetLocalRotation(q); }, to, d);
+  return Value<Quaternion>(
+      "DOLocalRotateQuaternion", t, [](Transform* x) { return x->localRotation(); },
+      [](Transform* x, Quaternion q) { x->SetLocalRotation(q); }, to, d);
 }
 Ref<Tween> DOScale(Transform* t, Vector3 to, float d) { return Value<Vector3>("DOScale", t, &Scale, &SetScale, to, d); }
 Ref<Tween> DOScaleUniform(Transform* t, float to, float d) { return DOScale(t, Vector3(to), d); }
-Ref<Tween> DOScaleX(Transform* t, float to, float d) { return Axis<Vector3>("DOScaleX", t, &Scale, &SetScale, 0, to, d); }
-Ref<Tween> DOScaleY(Transform* t, float to, float d) { return Axis<Vector3>("DOScaleY", t, &Scale, &SetScale, 1, to, d); }
-Ref<Tween> DOScaleZ(Transform* t, float to, float d) { return Axis<Vector3>("DOScaleZ", t, &Scale, &SetScale, 2, to, d); }
+Ref<Tween> DOScaleX(Transform* t, float to, float d) {
+  return Axis<Vector3>("DOScaleX", t, &Scale, &SetScale, 0, to, d);
+}
+Ref<Tween> DOScaleY(Transform* t, float to, float d) {
+  return Axis<Vector3>("DOScaleY", t, &Scale, &SetScale, 1, to, d);
+}
+Ref<Tween> DOScaleZ(Transform* t, float to, float d) {
+  return Axis<Vector3>("DOScaleZ", t, &Scale, &SetScale, 2, to, d);
+}
 Ref<Tween> DOLookAt(Transform* t, Vector3 towards, float d) { return LookTowards("DOLookAt", t, towards, d); }
-Ref<Tween> DODynamicLookAt(Transform* t, Vector3 towards, float d) { return LookTowards("DODynamicLookAt", t, towards, d); }
-Ref<Tween> DOPunchPosition(Transform* t, Vector3 p, float d) { return Punch("DOPunchPosition", t, &LocalPos, &SetLocalPos, p, d); }
+Ref<Tween> DODynamicLookAt(Transform* t, Vector3 towards, float d) {
+  return LookTowards("DODynamicLookAt", t, towards, d);
+}
+Ref<Tween> DOPunchPosition(Transform* t, Vector3 p, float d) {
+  return Punch("DOPunchPosition", t, &LocalPos, &SetLocalPos, p, d);
+}
 Ref<Tween> DOPunchScale(Transform* t, Vector3 p, float d) { return Punch("DOPunchScale", t, &Scale, &SetScale, p, d); }
-Ref<Tween> DOPunchRotation(Transform* t, Vector3 p, float d) { return Punch("DOPunchRotation", t, &LocalEuler, &SetLocalEuler, p, d); }
-Ref<Tween> DOShakePosition(Transform* t, float d, float s) { return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, s, false); }
-Ref<Tween> DOShakeRotation(Transform* t, float d, float s) { return Shake("DOShakeRotation", t, &LocalEuler, &SetLocalEuler, d, s, false); }
-Ref<Tween> DOShakeScale(Transform* t, float d, float s) { return Shake("DOShakeScale", t, &Scale, &SetScale, d, s, false); }
-Ref<Tween> DOJump(Transform* t, Vector3 to, float power, int jumps, float d) { return Jump("DOJump", t, &Pos, &SetPos, to, power, jumps, d); }
+Ref<Tween> DOPunchRotation(Transform* t, Vector3 p, float d) {
+  return Punch("DOPunchRotation", t, &LocalEuler, &SetLocalEuler, p, d);
+}
+Ref<Tween> DOShakePosition(Transform* t, float d, float s) {
+  return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, s, false);
+}
+Ref<Tween> DOShakeRotation(Transform* t, float d, float s) {
+  return Shake("DOShakeRotation", t, &LocalEuler, &SetLocalEuler, d, s, false);
+}
+Ref<Tween> DOShakeScale(Transform* t, float d, float s) {
+  return Shake("DOShakeScale", t, &Scale, &SetScale, d, s, false);
+}
+Ref<Tween> DOJump(Transform* t, Vector3 to, float power, int jumps, float d) {
+  return Jump("DOJump", t, &Pos, &SetPos, to, power, jumps, d);
+}
 Ref<Tween> DOLocalJump(Transform* t, Vector3 to, float power, int jumps, float d) {
   return Jump("DOLocalJump", t, &LocalPos, &SetLocalPos, to, power, jumps, d);
 }
-Ref<Tween> DOPath(Transform* t, std::vector<Vector3> points, float d) { return Path("DOPath", t, std::move(points), d, false); }
-Ref<Tween> DOLocalPath(Transform* t, std::vector<Vector3> points, float d) { return Path("DOLocalPath", t, std::move(points), d, true); }
-Ref<Tween> DOBlendableMoveBy(Transform* t, Vector3 by, float d) { return By("DOBlendableMoveBy", t, &Pos, &SetPos, by, d); }
-Ref<Tween> DOBlendableLocalMoveBy(Transform* t, Vector3 by, float d) { return By("DOBlendableLocalMoveBy", t, &LocalPos, &SetLocalPos, by, d); }
-Ref<Tween> DOBlendableRotateBy(Transform* t, Vector3 by, float d) { return By("DOBlendableRotateBy", t, &Euler, &SetEuler, by, d); }
+Ref<Tween> DOPath(Transform* t, const std::vector<Vector3>& points, float d) {
+  return Path("DOPath", t, points, d, false);
+}
+Ref<Tween> DOLocalPath(Transform* t, const std::vector<Vector3>& points, float d) {
+  return Path("DOLocalPath", t, points, d, true);
+}
+Ref<Tween> DOBlendableMoveBy(Transform* t, Vector3 by, float d) {
+  return By("DOBlendableMoveBy", t, &Pos, &SetPos, by, d);
+}
+Ref<Tween> DOBlendableLocalMoveBy(Transform* t, Vector3 by, float d) {
+  return By("DOBlendableLocalMoveBy", t, &LocalPos, &SetLocalPos, by, d);
+}
+Ref<Tween> DOBlendableRotateBy(Transform* t, Vector3 by, float d) {
+  return By("DOBlendableRotateBy", t, &Euler, &SetEuler, by, d);
+}
 Ref<Tween> DOBlendableLocalRotateBy(Transform* t, Vector3 by, float d) {
   return By("DOBlendableLocalRotateBy", t, &LocalEuler, &SetLocalEuler, by, d);
 }
 Ref<Tween> DOBlendablePunchRotation(Transform* t, Vector3 p, float d) {
   return Punch("DOBlendablePunchRotation", t, &LocalEuler, &SetLocalEuler, p, d);
 }
-Ref<Tween> DOBlendableScaleBy(Transform* t, Vector3 by, float d) { return By("DOBlendableScaleBy", t, &Scale, &SetScale, by, d); }
+Ref<Tween> DOBlendableScaleBy(Transform* t, Vector3 by, float d) {
+  return By("DOBlendableScaleBy", t, &Scale, &SetScale, by, d);
+}
 
 // ---- tweens and sequences
 Ref<Tween> DOTimeScale(Tween* t, float to, float d) {
-  return Value<float>("DOTimeScale", t, [](Tween* x) { return x->timeScale(); }, [](Tween* x, float v) { x->SetTimeScale(v); }, to, d);
+  return Value<float>(
+      "DOTimeScale", t, [](Tween* x) { return x->timeScale(); }, [](Tween* x, float v) { x->SetTimeScale(v); }, to, d);
 }
 Ref<Sequence> Append(Sequence* s, Tween* t) { return Ref<Sequence>(Need(s, "Append")->Append(t)); }
-Ref<Sequence> AppendInterval(Sequence* s, float seconds) { return Ref<Sequence>(Need(s, "AppendInterval")->AppendInterval(seconds)); }
+Ref<Sequence> AppendInterval(Sequence* s, float seconds) {
+  return Ref<Sequence>(Need(s, "AppendInterval")->AppendInterval(seconds));
+}
 Ref<Sequence> AppendCallback(Sequence* s, Delegate<void()> f) {
   return Ref<Sequence>(Need(s, "AppendCallback")->AppendCallback(std::move(f)));
 }
 
 // ---- UI
 Ref<Tween> DOCanvasGroupFade(CanvasGroup* g, float to, float d) {
-  return Value<float>("DOFade", g, [](CanvasGroup* x) { return x->alpha; }, [](CanvasGroup* x, float v) { x->alpha = v; }, to, d);
+  return Value<float>(
+      "DOFade", g, [](CanvasGroup* x) { return x->alpha; }, [](CanvasGroup* x, float v) { x->alpha = v; }, to, d);
 }
 Ref<Tween> DOColor(Graphic* g, Color to, float d) {
-  return Value<Color>("DOColor", g, [](Graphic* x) { return x->color(); }, [](Graphic* x, Color v) { x->SetColor(v); }, to, d);
+  return Value<Color>(
+      "DOColor", g, [](Graphic* x) { return x->color(); }, [](Graphic* x, Color v) { x->SetColor(v); }, to, d);
 }
 Ref<Tween> DOFade(Graphic* g, float to, float d) {
   return Value<float>(
@@ -403,9 +491,11 @@ Ref<Tween> DOBlendableColor(Graphic* g, Color to, float d) {
       d);
 }
 Ref<Tween> DOFillAmount(Image* i, float to, float d) {
-  return Value<float>("DOFillAmount", i, [](Image* x) { return x->fillAmount(); }, [](Image* x, float v) { x->SetFillAmount(v); }, to, d);
+  return Value<float>(
+      "DOFillAmount", i, [](Image* x) { return x->fillAmount(); }, [](Image* x, float v) { x->SetFillAmount(v); }, to,
+      d);
 }
-Ref<Tween> DOGradientColor(Image* i, std::vector<Color> keys, float d) {
+Ref<Tween> DOGradientColor(Image* i, const std::vector<Color>& keys, float d) {
   if (keys.empty()) throw ArgumentError("DOGradientColor: the gradient has no colours");
   return Function(
       "DOGradientColor", i, nullptr,
@@ -463,27 +553,55 @@ Vector2 Piv(RectTransform* r) { return r->pivot(); }
 void SetPiv(RectTransform* r, Vector2 v) { r->SetPivot(v); }
 }  // namespace
 
-Ref<Tween> DOAnchorPos(RectTransform* r, Vector2 to, float d) { return Value<Vector2>("DOAnchorPos", r, &AP, &SetAP, to, d); }
-Ref<Tween> DOAnchorPosX(RectTransform* r, float to, float d) { return Axis<Vector2>("DOAnchorPosX", r, &AP, &SetAP, 0, to, d); }
-Ref<Tween> DOAnchorPosY(RectTransform* r, float to, float d) { return Axis<Vector2>("DOAnchorPosY", r, &AP, &SetAP, 1, to, d); }
-Ref<Tween> DOAnchorPos3D(RectTransform* r, Vector3 to, float d) { return Value<Vector3>("DOAnchorPos3D", r, &AP3, &SetAP3, to, d); }
-Ref<Tween> DOAnchorPos3DX(RectTransform* r, float to, float d) { return Axis<Vector3>("DOAnchorPos3DX", r, &AP3, &SetAP3, 0, to, d); }
-Ref<Tween> DOAnchorPos3DY(RectTransform* r, float to, float d) { return Axis<Vector3>("DOAnchorPos3DY", r, &AP3, &SetAP3, 1, to, d); }
-Ref<Tween> DOAnchorPos3DZ(RectTransform* r, float to, float d) { return Axis<Vector3>("DOAnchorPos3DZ", r, &AP3, &SetAP3, 2, to, d); }
+Ref<Tween> DOAnchorPos(RectTransform* r, Vector2 to, float d) {
+  return Value<Vector2>("DOAnchorPos", r, &AP, &SetAP, to, d);
+}
+Ref<Tween> DOAnchorPosX(RectTransform* r, float to, float d) {
+  return Axis<Vector2>("DOAnchorPosX", r, &AP, &SetAP, 0, to, d);
+}
+Ref<Tween> DOAnchorPosY(RectTransform* r, float to, float d) {
+  return Axis<Vector2>("DOAnchorPosY", r, &AP, &SetAP, 1, to, d);
+}
+Ref<Tween> DOAnchorPos3D(RectTransform* r, Vector3 to, float d) {
+  return Value<Vector3>("DOAnchorPos3D", r, &AP3, &SetAP3, to, d);
+}
+Ref<Tween> DOAnchorPos3DX(RectTransform* r, float to, float d) {
+  return Axis<Vector3>("DOAnchorPos3DX", r, &AP3, &SetAP3, 0, to, d);
+}
+Ref<Tween> DOAnchorPos3DY(RectTransform* r, float to, float d) {
+  return Axis<Vector3>("DOAnchorPos3DY", r, &AP3, &SetAP3, 1, to, d);
+}
+Ref<Tween> DOAnchorPos3DZ(RectTransform* r, float to, float d) {
+  return Axis<Vector3>("DOAnchorPos3DZ", r, &AP3, &SetAP3, 2, to, d);
+}
 Ref<Tween> DOAnchorMax(RectTransform* r, Vector2 to, float d) {
-  return Value<Vector2>("DOAnchorMax", r, [](RectTransform* x) { return x->anchorMax(); }, [](RectTransform* x, Vector2 v) { x->SetAnchorMax(v); }, to, d);
+  return Value<Vector2>(
+      "DOAnchorMax", r, [](RectTransform* x) { return x->anchorMax(); },
+      [](RectTransform* x, Vector2 v) { x->SetAnchorMax(v); }, to, d);
 }
 Ref<Tween> DOAnchorMin(RectTransform* r, Vector2 to, float d) {
-  return Value<Vector2>("DOAnchorMin", r, [](RectTransform* x) { return x->anchorMin(); }, [](RectTransform* x, Vector2 v) { x->SetAnchorMin(v); }, to, d);
+  return Value<Vector2>(
+      "DOAnchorMin", r, [](RectTransform* x) { return x->anchorMin(); },
+      [](RectTransform* x, Vector2 v) { x->SetAnchorMin(v); }, to, d);
 }
 Ref<Tween> DOPivot(RectTransform* r, Vector2 to, float d) { return Value<Vector2>("DOPivot", r, &Piv, &SetPiv, to, d); }
-Ref<Tween> DOPivotX(RectTransform* r, float to, float d) { return Axis<Vector2>("DOPivotX", r, &Piv, &SetPiv, 0, to, d); }
-Ref<Tween> DOPivotY(RectTransform* r, float to, float d) { return Axis<Vector2>("DOPivotY", r, &Piv, &SetPiv, 1, to, d); }
-Ref<Tween> DOSizeDelta(RectTransform* r, Vector2 to, float d) {
-  return Value<Vector2>("DOSizeDelta", r, [](RectTransform* x) { return x->sizeDelta(); }, [](RectTransform* x, Vector2 v) { x->SetSizeDelta(v); }, to, d);
+Ref<Tween> DOPivotX(RectTransform* r, float to, float d) {
+  return Axis<Vector2>("DOPivotX", r, &Piv, &SetPiv, 0, to, d);
 }
-Ref<Tween> DOPunchAnchorPos(RectTransform* r, Vector2 p, float d) { return Punch("DOPunchAnchorPos", r, &Anchored, &SetAnchored, Vector3(p, 0), d); }
-Ref<Tween> DOShakeAnchorPos(RectTransform* r, float d, float s) { return Shake("DOShakeAnchorPos", r, &Anchored, &SetAnchored, d, s, true); }
+Ref<Tween> DOPivotY(RectTransform* r, float to, float d) {
+  return Axis<Vector2>("DOPivotY", r, &Piv, &SetPiv, 1, to, d);
+}
+Ref<Tween> DOSizeDelta(RectTransform* r, Vector2 to, float d) {
+  return Value<Vector2>(
+      "DOSizeDelta", r, [](RectTransform* x) { return x->sizeDelta(); },
+      [](RectTransform* x, Vector2 v) { x->SetSizeDelta(v); }, to, d);
+}
+Ref<Tween> DOPunchAnchorPos(RectTransform* r, Vector2 p, float d) {
+  return Punch("DOPunchAnchorPos", r, &Anchored, &SetAnchored, Vector3(p, 0), d);
+}
+Ref<Tween> DOShakeAnchorPos(RectTransform* r, float d, float s) {
+  return Shake("DOShakeAnchorPos", r, &Anchored, &SetAnchored, d, s, true);
+}
 Ref<Tween> DOJumpAnchorPos(RectTransform* r, Vector2 to, float power, int jumps, float d) {
   return Jump("DOJumpAnchorPos", r, &Anchored, &SetAnchored, Vector3(to, 0), power, jumps, d);
 }
@@ -494,23 +612,29 @@ Ref<Tween> DOShapeCircle(RectTransform* r, Vector2 centre, float endAngle, float
       [r, start, centre, endAngle](float e) {
         const float a = -endAngle * e * kDeg2Rad;  // clockwise for a positive angle
         const Vector2 off = *start - centre;
-        r->SetAnchoredPosition(centre + Vector2(off.x * std::cos(a) - off.y * std::sin(a), off.x * std::sin(a) + off.y * std::cos(a)));
+        r->SetAnchoredPosition(
+            centre + Vector2(off.x * std::cos(a) - off.y * std::sin(a), off.x * std::sin(a) + off.y * std::cos(a)));
       },
       d);
 }
 Ref<Tween> DONormalizedPos(ScrollRect* s, Vector2 to, float d) {
-  return Value<Vector2>("DONormalizedPos", s, [](ScrollRect* x) { return x->normalizedPosition(); }, [](ScrollRect* x, Vector2 v) { x->SetNormalizedPosition(v); }, to, d);
+  return Value<Vector2>(
+      "DONormalizedPos", s, [](ScrollRect* x) { return x->normalizedPosition(); },
+      [](ScrollRect* x, Vector2 v) { x->SetNormalizedPosition(v); }, to, d);
 }
 Ref<Tween> DOHorizontalNormalizedPos(ScrollRect* s, float to, float d) {
-  return Value<float>("DOHorizontalNormalizedPos", s, [](ScrollRect* x) { return x->horizontalNormalizedPosition(); },
-                      [](ScrollRect* x, float v) { x->SetHorizontalNormalizedPosition(v); }, to, d);
+  return Value<float>(
+      "DOHorizontalNormalizedPos", s, [](ScrollRect* x) { return x->horizontalNormalizedPosition(); },
+      [](ScrollRect* x, float v) { x->SetHorizontalNormalizedPosition(v); }, to, d);
 }
 Ref<Tween> DOVerticalNormalizedPos(ScrollRect* s, float to, float d) {
-  return Value<float>("DOVerticalNormalizedPos", s, [](ScrollRect* x) { return x->verticalNormalizedPosition(); },
-                      [](ScrollRect* x, float v) { x->SetVerticalNormalizedPosition(v); }, to, d);
+  return Value<float>(
+      "DOVerticalNormalizedPos", s, [](ScrollRect* x) { return x->verticalNormalizedPosition(); },
+      [](ScrollRect* x, float v) { x->SetVerticalNormalizedPosition(v); }, to, d);
 }
 Ref<Tween> DOValue(Slider* s, float to, float d) {
-  return Value<float>("DOValue", s, [](Slider* x) { return x->value(); }, [](Slider* x, float v) { x->SetValue(v); }, to, d);
+  return Value<float>(
+      "DOValue", s, [](Slider* x) { return x->value(); }, [](Slider* x, float v) { x->SetValue(v); }, to, d);
 }
 Ref<Tween> DOText(TextGraphic* t, const std::string& to, float d) {
   std::string text = to;
@@ -521,13 +645,13 @@ Ref<Tween> DOText(TextGraphic* t, const std::string& to, float d) {
   }
   const size_t count = utf8::distance(text.begin(), text.end());
   return Function(
-      "DOText", t, nullptr,
-      [t, text, count](float e) {
-        auto it = text.begin();
-        utf8::advance(it, static_cast<size_t>(std::round(e * static_cast<float>(count))), text.end());
-        t->SetText(std::string(text.begin(), it));
-      },
-      d)
+             "DOText", t, nullptr,
+             [t, text, count](float e) {
+               auto it = text.begin();
+               utf8::advance(it, static_cast<size_t>(std::round(e * static_cast<float>(count))), text.end());
+               t->SetText(std::string(text.begin(), it));
+             },
+             d)
       ->SetEase(static_cast<int>(Ease::Linear));
 }
 Ref<Tween> DOCounter(TextGraphic* t, int from, int to, float d) {

@@ -44,21 +44,31 @@ float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   constexpr float s = 1.70158f, s2 = 1.70158f * 1.525f;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-    case Ease::InQuad: return t * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -0.5f * (std::cos(kPi * t) - 1);
+    case Ease::InQuad:
+      return t * t;
     case Ease::Unset:
-    case Ease::OutQuad: return -t * (t - 2);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Ease::InCubic: return t * t * t;
+    case Ease::OutQuad:
+      return -t * (t - 2);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::InCubic:
+      return t * t * t;
     case Ease::OutCubic: {
       const float u = t - 1;
       return u * u * u + 1;
     }
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
-    case Ease::InQuart: return t * t * t * t;
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
+    case Ease::InQuart:
+      return t * t * t * t;
     case Ease::OutQuart: {
       const float u = t - 1;
       return 1 - u * u * u * u;
@@ -68,7 +78,8 @@ float Evaluate(Ease ease, float t) {
       const float u = t - 1;
       return 1 - 8 * u * u * u * u;
     }
-    case Ease::InQuint: return t * t * t * t * t;
+    case Ease::InQuint:
+      return t * t * t * t * t;
     case Ease::OutQuint: {
       const float u = t - 1;
       return 1 + u * u * u * u * u;
@@ -78,13 +89,17 @@ float Evaluate(Ease ease, float t) {
       const float u = t - 1;
       return 1 + 16 * u * u * u * u * u;
     }
-    case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
-    case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    case Ease::InExpo:
+      return t == 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+    case Ease::OutExpo:
+      return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
       if (t == 0 || t == 1) return t;
       return t < 0.5f ? 0.5f * std::pow(2.0f, 20 * t - 10) : 1 - 0.5f * std::pow(2.0f, -20 * t + 10);
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+    case Ease::InCirc:
+      return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc:
+      return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
       return t < 0.5f ? 0.5f * (1 - std::sqrt(1 - 4 * t * t)) : 0.5f * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
     case Ease::InElastic:
@@ -99,7 +114,8 @@ float Evaluate(Ease ease, float t) {
       if (u < 0) return -0.5f * std::pow(2.0f, 10 * u) * std::sin((u - 0.1125f) * 2 * kPi / 0.45f);
       return 0.5f * std::pow(2.0f, -10 * u) * std::sin((u - 0.1125f) * 2 * kPi / 0.45f) + 1;
     }
-    case Ease::InBack: return t * t * ((s + 1) * t - s);
+    case Ease::InBack:
+      return t * t * ((s + 1) * t - s);
     case Ease::OutBack: {
       const float u = t - 1;
       return u * u * ((s + 1) * u + s) + 1;
@@ -110,13 +126,17 @@ float Evaluate(Ease ease, float t) {
       u -= 2;
       return 0.5f * (u * u * ((s2 + 1) * u + s2) + 2);
     }
-    case Ease::InBounce: return 1 - Bounce(1 - t);
-    case Ease::OutBounce: return Bounce(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - Bounce(1 - 2 * t)) * 0.5f : Bounce(2 * t - 1) * 0.5f + 0.5f;
+    case Ease::InBounce:
+      return 1 - Bounce(1 - t);
+    case Ease::OutBounce:
+      return Bounce(t);
+    case Ease::InOutBounce:
+      return t < 0.5f ? (1 - Bounce(1 - 2 * t)) * 0.5f : Bounce(2 * t - 1) * 0.5f + 0.5f;
     case Ease::Flash:
     case Ease::InFlash:
     case Ease::OutFlash:
-    case Ease::InOutFlash: return t;
+    case Ease::InOutFlash:
+      return t;
   }
   return t;
 }
@@ -593,9 +613,13 @@ void Tweens::Step(UpdateType kind, float dt, float unscaledDt) {
 
 void Tweens::ManualUpdate(float dt, float unscaledDt) { Step(UpdateType::Manual, dt, unscaledDt); }
 
-Ref<Tweener> Tweens::To(Delegate<float()> getter, Delegate<void(float)> setter, float endValue, float duration) {
+Ref<Tweener> Tweens::To(const Delegate<float()>& getter, const Delegate<void(float)>& setter, float endValue,
+                        float duration) {
   Ref<Tweener> t = New<Tweener>(
-      1, [getter] { return Tweener::Values{getter ? getter() : 0.0f, 0, 0, 0}; },
+      1,
+      [getter] {
+        return Tweener::Values{getter ? getter() : 0.0f, 0, 0, 0};
+      },
       [setter](const Tweener::Values& v) {
         if (setter) setter(v[0]);
       },

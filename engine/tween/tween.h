@@ -26,10 +26,42 @@ namespace Engine {
 class Application;
 
 enum class Ease {
-  Unset = 0, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo, InCirc, OutCirc,
-  InOutCirc, InElastic, OutElastic, InOutElastic, InBack, OutBack, InOutBack, InBounce, OutBounce, InOutBounce,
-  Flash, InFlash, OutFlash, InOutFlash,
+  Unset = 0,
+  Linear,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InQuint,
+  OutQuint,
+  InOutQuint,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InCirc,
+  OutCirc,
+  InOutCirc,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  InBack,
+  OutBack,
+  InOutBack,
+  InBounce,
+  OutBounce,
+  InOutBounce,
+  Flash,
+  InFlash,
+  OutFlash,
+  InOutFlash,
 };
 enum class LoopType { Restart = 0, Yoyo = 1, Incremental = 2 };
 enum class UpdateType { Normal = 0, Late = 1, Fixed = 2, Manual = 3 };
@@ -203,7 +235,7 @@ class Sequence : public Tween {
  private:
   struct Item {
     float at;
-    Ref<Tween> tween;            // none for a callback
+    Ref<Tween> tween;  // none for a callback
     Delegate<void()> callback;
   };
   void Add(float at, Tween* t);
@@ -219,7 +251,8 @@ class Tweens {
   // Joins the update, late, fixed and... phases of the Application.
   static void Install(Application& app);
 
-  static Ref<Tweener> To(Delegate<float()> getter, Delegate<void(float)> setter, float endValue, float duration);
+  static Ref<Tweener> To(const Delegate<float()>& getter, const Delegate<void(float)>& setter, float endValue,
+                         float duration);
   static Ref<Sequence> NewSequence();
   // Kills (or completes first) every tween of the target; how many.
   static int Kill(Object* target, bool complete);

@@ -71,7 +71,8 @@ void DrawObject(SceneObject* o, const Canvas* canvas, DrawState state, DrawList&
   if (!o->activeInHierarchy()) return;
   for (const auto& c : o->Components()) {
     if (!c->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<const CanvasGroup*>(c.Get())) state.alpha = g->ignoreParentGroups ? g->alpha : state.alpha * g->alpha;
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.Get()))
+      state.alpha = g->ignoreParentGroups ? g->alpha : state.alpha * g->alpha;
     if (auto* m = dynamic_cast<const RectMask2D*>(c.Get())) {
       const Rect r = m->ScreenRect();
       state.clip = state.clipped ? Intersect(state.clip, r) : r;
@@ -89,10 +90,9 @@ void DrawObject(SceneObject* o, const Canvas* canvas, DrawState state, DrawList&
     tint.a *= state.alpha;
     for (const UIVertex& v : mesh.vertices) {
       const Vector3 w = Vector3(m * Vector4(v.position, 1));
-      out.vertices.push_back(ScreenVertex{canvas->ToScreen(w),
-                                          Color{v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b,
-                                                v.color.a * tint.a},
-                                          v.uv0});
+      out.vertices.push_back(
+          ScreenVertex{canvas->ToScreen(w),
+                       Color{v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * tint.a}, v.uv0});
     }
     DrawItem item;
     Material* mat = g->materialForRendering();
@@ -142,7 +142,8 @@ bool Canvas::isRootCanvas() const {
 
 Canvas* Canvas::rootCanvas() const {
   const Canvas* c = this;
-  while (!c->isRootCanvas()) c = static_cast<Canvas*>(c->transform()->parent()->sceneObject()->GetComponentInParent(&TypeOf<Canvas>()));
+  while (!c->isRootCanvas())
+    c = static_cast<Canvas*>(c->transform()->parent()->sceneObject()->GetComponentInParent(&TypeOf<Canvas>()));
   return const_cast<Canvas*>(c);
 }
 

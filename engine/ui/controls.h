@@ -15,8 +15,12 @@
 
 namespace Engine::UI {
 
-class Selectable : public Component, public IPointerEnterHandler, public IPointerExitHandler,
-                   public IPointerDownHandler, public IPointerUpHandler, public ISelectHandler,
+class Selectable : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public ISelectHandler,
                    public IDeselectHandler {
  public:
   static void Describe(Class<Selectable, Component>& type);
@@ -238,8 +242,12 @@ enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 // Moves its content inside its viewport by dragging and the wheel, with
 // inertia and an elastic or clamped edge. Runs on unscaled time, so lists
 // scroll while the game is paused.
-class ScrollRect : public Component, public IInitializePotentialDragHandler, public IBeginDragHandler,
-                   public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollRect : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
  public:
   static void Describe(Class<ScrollRect, Component>& type);
   Handle<RectTransform> content;

@@ -175,7 +175,8 @@ void EventSystem::Update() {
   if (Input::touchCount() > 0) {
     const Touch t = Input::GetTouch(0);
     const bool pressed = t.phase == static_cast<int>(TouchPhase::Began);
-    const bool released = t.phase == static_cast<int>(TouchPhase::Ended) || t.phase == static_cast<int>(TouchPhase::Canceled);
+    const bool released =
+        t.phase == static_cast<int>(TouchPhase::Ended) || t.phase == static_cast<int>(TouchPhase::Canceled);
     Process(pressed, released, t.position, Vector2(0));
   } else {
     const Vector3 m = Input::mousePosition();
@@ -190,9 +191,11 @@ void EventSystem::Update() {
   if (Input::GetKeyDown(static_cast<int>(KeyCode::UpArrow))) dy = 1;
   if (Input::GetKeyDown(static_cast<int>(KeyCode::DownArrow))) dy = -1;
   if (dx || dy) Send<IMoveHandler>(sel, [&](IMoveHandler& h) { h.OnMove(dx, dy); });
-  if ((sel = selected_.Get()) && Input::GetKeyDown(static_cast<int>(KeyCode::Return)))
+  sel = selected_.Get();
+  if (sel && Input::GetKeyDown(static_cast<int>(KeyCode::Return)))
     Send<ISubmitHandler>(sel, [](ISubmitHandler& h) { h.OnSubmit(); });
-  if ((sel = selected_.Get()) && Input::GetKeyDown(static_cast<int>(KeyCode::Escape)))
+  sel = selected_.Get();
+  if (sel && Input::GetKeyDown(static_cast<int>(KeyCode::Escape)))
     Send<ICancelHandler>(sel, [](ICancelHandler& h) { h.OnCancel(); });
 }
 
@@ -236,7 +239,8 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
     if (IDragHandler* d = FindHandler<IDragHandler>(e.rawPointerPress.Get(), &owner)) {
       (void)d;
       e.pointerDrag = owner;
-      Send<IInitializePotentialDragHandler>(owner, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+      Send<IInitializePotentialDragHandler>(
+          owner, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
     } else {
       e.pointerDrag = nullptr;
     }
@@ -244,14 +248,17 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
   }
 
   // Dragging starts past the threshold and follows every move after.
-  if (SceneObject* drag = e.pointerDrag.Get(); drag && (Input::GetMouseButton(0) || Input::touchCount() > 0 || released)) {
-    if (!e.dragging && glm::length(pos - e.pressPosition) >= static_cast<float>(e.useDragThreshold ? pixelDragThreshold : 0)) {
+  if (SceneObject* drag = e.pointerDrag.Get();
+      drag && (Input::GetMouseButton(0) || Input::touchCount() > 0 || released)) {
+    if (!e.dragging &&
+        glm::length(pos - e.pressPosition) >= static_cast<float>(e.useDragThreshold ? pixelDragThreshold : 0)) {
       e.dragging = true;
       e.eligibleForClick = false;
       Send<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
       if (!self) return;
     }
-    if (e.dragging && (drag = e.pointerDrag.Get()) && e.delta != Vector2(0)) {
+    drag = e.pointerDrag.Get();
+    if (e.dragging && drag && e.delta != Vector2(0)) {
       Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
       if (!self) return;
     }
@@ -271,7 +278,8 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
     if (e.dragging) {
       if (hit) Send<IDropHandler>(hit, [&](IDropHandler& h) { h.OnDrop(e); });
       if (!self) return;
-      if (SceneObject* drag = e.pointerDrag.Get()) Send<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+      if (SceneObject* drag = e.pointerDrag.Get())
+        Send<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
       if (!self) return;
     }
     e.dragging = false;

@@ -11,10 +11,9 @@ namespace Engine::UI {
 
 namespace {
 
-
 bool Usable(const Rect& r) {
-  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
-         r.width > 0 && r.height > 0;
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) && r.width > 0 &&
+         r.height > 0;
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "engine/base/event.h"
 #include "engine/base/maths.h"
-#include "engine/graphics/texture.h"
 #include "engine/graphics/text_layout.h"
+#include "engine/graphics/texture.h"
 #include "engine/reflect/class.h"
 
 namespace Engine {

@@ -99,9 +99,10 @@ float LayoutUtility::GetMinSize(RectTransform* rect, int axis) {
 
 float LayoutUtility::GetPreferredSize(RectTransform* rect, int axis) {
   const float min = GetMinSize(rect, axis);
-  return std::max(min, Ask(
-                           rect, [axis](const LayoutElement& e) { return axis == 0 ? e.preferredWidth : e.preferredHeight; },
-                           [axis](const ILayoutElement& g) { return axis == 0 ? g.preferredWidth() : g.preferredHeight(); }));
+  return std::max(
+      min, Ask(
+               rect, [axis](const LayoutElement& e) { return axis == 0 ? e.preferredWidth : e.preferredHeight; },
+               [axis](const ILayoutElement& g) { return axis == 0 ? g.preferredWidth() : g.preferredHeight(); }));
 }
 
 float LayoutUtility::GetFlexibleSize(RectTransform* rect, int axis) {

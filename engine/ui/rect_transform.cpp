@@ -13,7 +13,7 @@ void RectTransform::Describe(Class<RectTransform, Transform>& type) {
   type.Property<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta", kScripted | kStored);
   type.Property<&RectTransform::pivot, &RectTransform::SetPivot>("pivot", kScripted | kStored);
   type.Property<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition",
-                                                                                      kScripted | kStored);
+                                                                                       kScripted | kStored);
   type.Property<&RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D>("anchoredPosition3D");
   type.Property<&RectTransform::offsetMin, &RectTransform::SetOffsetMin>("offsetMin");
   type.Property<&RectTransform::offsetMax, &RectTransform::SetOffsetMax>("offsetMax");

@@ -14,7 +14,7 @@ void TextGraphic::Describe(Class<TextGraphic, Graphic>& type) {
   type.Property<&TextGraphic::wrapping, &TextGraphic::SetWrapping>("wrapping", kScripted | kStored);
   type.Property<&TextGraphic::lineSpacing, &TextGraphic::SetLineSpacing>("lineSpacing", kScripted | kStored);
   type.Property<&TextGraphic::verticalOverflow, &TextGraphic::SetVerticalOverflow>("verticalOverflow",
-                                                                                  kScripted | kStored);
+                                                                                   kScripted | kStored);
   type.Property<&TextGraphic::preferredWidth>("preferredWidth");
   type.Property<&TextGraphic::preferredHeight>("preferredHeight");
   type.Property<&TextGraphic::lineCount>("lineCount");
@@ -122,9 +122,10 @@ void TextGraphic::OnPopulateMesh(VertexHelper& vh) {
   const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
   for (const GlyphQuad& q : layout_.quads) {
     const Rect at{r.x + q.rect.x, r.y + q.rect.y, q.rect.width, q.rect.height};
-    vh.AddQuad(at, Vector4(q.atlas.x / tw, q.atlas.y / th, (q.atlas.x + q.atlas.width) / tw,
-                           (q.atlas.y + q.atlas.height) / th),
-               q.color);
+    vh.AddQuad(
+        at,
+        Vector4(q.atlas.x / tw, q.atlas.y / th, (q.atlas.x + q.atlas.width) / tw, (q.atlas.y + q.atlas.height) / th),
+        q.color);
   }
 }
 

@@ -111,7 +111,9 @@ Engine::RectTransform* AsRect(Engine::Transform* t, const char* what) {
 
 }  // namespace
 
-void EngineExtend::ScaleOneRect(Engine::RectTransform* rect) { AsRect(rect, "ScaleOne")->SetLocalScale(Engine::Vector3(1)); }
+void EngineExtend::ScaleOneRect(Engine::RectTransform* rect) {
+  AsRect(rect, "ScaleOne")->SetLocalScale(Engine::Vector3(1));
+}
 
 void EngineExtend::SetScaleRect(Engine::RectTransform* rect, float x, float y, float z) {
   AsRect(rect, "SetScale")->SetLocalScale(Engine::Vector3(x, y, z));

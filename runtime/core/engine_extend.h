@@ -8,11 +8,11 @@
 
 #include "engine/base/maths.h"
 #include "engine/graphics/camera.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/reflect/class.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Engine {
 class Registry;

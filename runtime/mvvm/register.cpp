@@ -28,7 +28,9 @@ struct Engine::Describer<Fenwrit::MVVM::Watcher::SortType> {
 namespace Fenwrit {
 
 void RegisterMvvmClasses(Engine::Registry& registry) {
-  using namespace MVVM;
+  using MVVM::ViewWatcher;
+  using MVVM::ViewWatcherCollector;
+  namespace Watcher = MVVM::Watcher;
   registry.Register<ViewWatcher>();
   registry.Register<ViewWatcherCollector::WatcherBindField>();
   registry.Register<ViewWatcherCollector>();

@@ -67,9 +67,9 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   const std::string png = (project.Path() / "shot.png").string();
   std::string out;
   EXPECT_EQ(Tests::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + Tests::Quote(gPlayer) + " " +
-                                   Tests::Quote(project.Path()) + " --frames 2 --frame-time 0.02 --screenshot " +
-                                   Tests::Quote(png) + " 2>&1",
-                               &out),
+                                  Tests::Quote(project.Path()) + " --frames 2 --frame-time 0.02 --screenshot " +
+                                  Tests::Quote(png) + " 2>&1",
+                              &out),
             0)
       << out;
   size_t lines = 0;

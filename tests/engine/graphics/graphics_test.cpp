@@ -56,11 +56,12 @@ TEST_F(GraphicsTest, AnAtlasNamesItsSpritesAndALateBindingIsAnsweredOnce) {
 
   int asked = 0;
   Engine::SpriteAtlasManager::Answer answer;
-  Engine::SpriteAtlasManager::atlasRequested().Add([&](const std::string& tag, Engine::SpriteAtlasManager::Answer a) {
-    ++asked;
-    EXPECT_EQ(tag, "ui");
-    answer = a;
-  });
+  Engine::SpriteAtlasManager::atlasRequested().Add(
+      [&](const std::string& tag, const Engine::SpriteAtlasManager::Answer& a) {
+        ++asked;
+        EXPECT_EQ(tag, "ui");
+        answer = a;
+      });
   std::vector<Engine::SpriteAtlas*> got;
   Engine::SpriteAtlasManager::Request("ui", [&](Engine::SpriteAtlas* a) { got.push_back(a); });
   Engine::SpriteAtlasManager::Request("ui", [&](Engine::SpriteAtlas* a) { got.push_back(a); });
@@ -80,8 +81,8 @@ TEST_F(GraphicsTest, CamerasConvertBothWaysInBothProjections) {
     cam = o:AddComponent(E.Camera)
     o.transform.position = E.Vector3(1, 2, -10)
   )");
-  for (const char* setup : {"cam.orthographic = false; cam.fieldOfView = 60",
-                            "cam.orthographic = true; cam.orthographicSize = 5"}) {
+  for (const char* setup :
+       {"cam.orthographic = false; cam.fieldOfView = 60", "cam.orthographic = true; cam.orthographicSize = 5"}) {
     Run(setup);
     // The centre of the screen looks straight ahead.
     EXPECT_EQ(RunText("local s = cam:WorldToScreenPoint(E.Vector3(1, 2, 0)) "
@@ -130,7 +131,7 @@ TEST_F(GraphicsTest, TheLayoutWrapsAlignsAndKeepsItsFootingOnBadText) {
   EXPECT_EQ(l.characterCount, 15);  // every character of it
   // Invalid UTF-8 shows as a replacement, and the CJK fallback draws Chinese, Japanese and Korean.
   Engine::LayoutText(std::string("x\xff\xfey"), s, l);
-  EXPECT_EQ(l.characterCount, 4);  // one replacement a bad byte
+  EXPECT_EQ(l.characterCount, 4);           // one replacement a bad byte
   EXPECT_TRUE(font->HasCharacter(0x4E2D));  // 中
   EXPECT_TRUE(font->HasCharacter(0x3042));  // あ
   EXPECT_TRUE(font->HasCharacter(0xD55C));  // 한

@@ -35,9 +35,9 @@ TEST_F(TweenTest, AMoveReachesItsTargetThroughItsEaseAndCallsBackOnce) {
 }
 
 TEST_F(TweenTest, EasesShapeTheWayButNotTheEnds) {
-  const Engine::Ease eases[] = {Engine::Ease::InQuad, Engine::Ease::OutQuad, Engine::Ease::InOutCubic,
+  const Engine::Ease eases[] = {Engine::Ease::InQuad,  Engine::Ease::OutQuad,   Engine::Ease::InOutCubic,
                                 Engine::Ease::OutBack, Engine::Ease::OutBounce, Engine::Ease::OutElastic,
-                                Engine::Ease::InExpo, Engine::Ease::InOutSine};
+                                Engine::Ease::InExpo,  Engine::Ease::InOutSine};
   for (Engine::Ease e : eases) {
     EXPECT_NEAR(Engine::Evaluate(e, 0), 0, 1e-5) << static_cast<int>(e);
     EXPECT_NEAR(Engine::Evaluate(e, 1), 1, 1e-5) << static_cast<int>(e);
@@ -165,7 +165,8 @@ TEST_F(TweenTest, ShakesPunchesAndJumpsEndWhereTheyShould) {
   )");
   for (int i = 0; i < 60; ++i) {
     Frames(1);
-    Run("local p = a.localPosition; maxOff = math.max(maxOff, math.sqrt(p.x * p.x + p.y * p.y + p.z * p.z)); maxUp = math.max(maxUp, c.position.y)");
+    Run("local p = a.localPosition; maxOff = math.max(maxOff, math.sqrt(p.x * p.x + p.y * p.y + p.z * p.z)); maxUp = "
+        "math.max(maxUp, c.position.y)");
   }
   EXPECT_GT(Num("return maxOff"), 0.3);
   EXPECT_LE(Num("return maxOff"), 2.0 + 1e-4);

@@ -169,7 +169,8 @@ TEST_F(ControlsTest, AScrollViewFollowsTheDragAndSpringsBackFromItsEdge) {
   InputFeed::Scroll(0, -2);
   Frames(1);
   EXPECT_GT(Run("return content.anchoredPosition.y").AsNumber(), 0);
-  EXPECT_EQ(RunInt("return #Host.Engine.UI.EventSystem.current:RaycastAll(990, 205)"), 1);  // clipped rows, only the frame
+  EXPECT_EQ(RunInt("return #Host.Engine.UI.EventSystem.current:RaycastAll(990, 205)"),
+            1);  // clipped rows, only the frame
 }
 
 TEST_F(ControlsTest, AContentSizeFitterTakesItsTextsSize) {

@@ -30,7 +30,9 @@ class TwoWayProbe : public Fenwrit::MVVM::ViewWatcher,
 
 class EventProbe : public Fenwrit::MVVM::ViewWatcher, public Fenwrit::MVVM::INotifyUIAction {
  public:
-  static void Describe(Engine::Class<EventProbe, Fenwrit::MVVM::ViewWatcher>& type) { type.Name("Tests", "EventProbe"); }
+  static void Describe(Engine::Class<EventProbe, Fenwrit::MVVM::ViewWatcher>& type) {
+    type.Name("Tests", "EventProbe");
+  }
 };
 
 class CollectorTest : public Tests::RuntimeFixture {
