@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace Engine {
 
@@ -211,11 +212,13 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
     for (size_t k = l.begin; k < l.end; ++k) {
       const GlyphInfo& g = font->Glyph(chars[k].code, chars[k].size);
       if (g.width > 0 && g.height > 0) {
-        out.quads.push_back(GlyphQuad{Rect{x + g.left, baseline + g.top - static_cast<float>(g.height),
-                                           static_cast<float>(g.width), static_cast<float>(g.height)},
-                                      Rect{static_cast<float>(g.atlasX), static_cast<float>(g.atlasY),
-                                           static_cast<float>(g.width), static_cast<float>(g.height)},
-                                      chars[k].color});
+        // Whole pixels: a glyph drawn one texel to one pixel stays sharp.
+        out.quads.push_back(
+            GlyphQuad{Rect{std::round(x + g.left), std::round(baseline + g.top - static_cast<float>(g.height)),
+                           static_cast<float>(g.width), static_cast<float>(g.height)},
+                      Rect{static_cast<float>(g.atlasX), static_cast<float>(g.atlasY), static_cast<float>(g.width),
+                           static_cast<float>(g.height)},
+                      chars[k].color});
       }
       x += advance[k];
     }
