@@ -80,13 +80,13 @@ void BM_FrameOf2000UnchangedGraphics(benchmark::State& state) {
   int64_t news = 0;
   for (auto _ : state) {
     const int64_t before = gNews.load();
-    Engine::UiLayout::Run();
+    ui.app->Frame(1.0 / 60);  // a whole frame: input, steps, tweens, layout; no drawing
     news += gNews.load() - before;
   }
   gRebuildsPerFrame = static_cast<int64_t>(Engine::UiLayout::RebuildCount() - rebuilds);
   gAllocationsPerFrame = static_cast<double>(news) / static_cast<double>(state.iterations());
   state.counters["meshes_built"] = static_cast<double>(gRebuildsPerFrame);
-  state.counters["allocations_per_pass"] = gAllocationsPerFrame;
+  state.counters["allocations_per_frame"] = gAllocationsPerFrame;
 }
 
 void ChangeOneText(benchmark::State& state, int n) {
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
       });
   // Not ratios: an unchanged frame builds no mesh and allocates nothing.
   const bool quiet = gRebuildsPerFrame == 0 && gAllocationsPerFrame == 0;
-  std::printf("unchanged 2000 graphics: %lld meshes built, %.1f allocations a pass   goal 0 and 0   %s\n",
+  std::printf("unchanged 2000 graphics: %lld meshes built, %.1f allocations a frame   goal 0 and 0   %s\n",
               static_cast<long long>(gRebuildsPerFrame), gAllocationsPerFrame, quiet ? "met" : "MISSED");
   if (gRebuildsPerFrame >= 0 && !quiet) status = 1;
   return status;
