@@ -32,6 +32,10 @@ find_package(CURL REQUIRED)
 # Sockets and WebSocket: header-only Asio and Beast.
 find_package(Boost 1.81 REQUIRED CONFIG)
 
+# Screen: images (stb), glyphs (FreeType), the window and its drawing (SDL2).
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Ray casts and triggers: the collision parts of the 3D and the 2D physics libraries.
 find_path(QM_BULLET_INCLUDE btBulletCollisionCommon.h PATH_SUFFIXES bullet REQUIRED)
 find_library(QM_BULLET_COLLISION BulletCollision REQUIRED)

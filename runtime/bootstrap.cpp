@@ -1,6 +1,9 @@
 #include "runtime/bootstrap.h"
 
 #include "engine/audio/register.h"
+#include "engine/graphics/register.h"
+#include "engine/input/input.h"
+#include "engine/input/register.h"
 #include "engine/lua/lua_env.h"
 #include "engine/net/app_net.h"
 #include "engine/net/register.h"
@@ -8,10 +11,13 @@
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
+#include "engine/tween/register.h"
+#include "engine/ui/register.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
 #include "runtime/hotupdate/register.h"
+#include "runtime/mvvm/register.h"
 #include "runtime/network/register.h"
 #include "runtime/sdk/register.h"
 #include "runtime/sdk/sdk_agent.h"
@@ -31,6 +37,13 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterNetClasses(registry);
   Engine::RegisterPhysicsClasses(registry);
   Engine::RegisterAudioClasses(registry);
+  Engine::RegisterGraphicsClasses(registry);
+  Engine::RegisterInputClasses(registry);
+  Engine::RegisterUiClasses(registry);
+  Engine::RegisterTweenClasses(registry);
+  Engine::Input::Install(app);
+  Engine::InstallTweens(app);  // late tweens run before the layout pass
+  Engine::InstallUi(app);
   RegisterCoreClasses(registry);
   InstallCoreServices();
   RegisterBootClasses(registry);
@@ -44,6 +57,7 @@ void InstallRuntime(Engine::Application& app) {
     SDKAgent::Inst()->AFStatisticsUpdateVersion(oldVersion, newVersion);
     SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
   };
+  Fenwrit::RegisterMvvmClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

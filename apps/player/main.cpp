@@ -21,6 +21,7 @@
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/net/web_request.h"
+#include "engine/present/presenter.h"
 #include "engine/scene/application.h"
 #include "runtime/bootstrap.h"
 
@@ -135,9 +136,7 @@ int main(int argc, char** argv) {
       Engine::Log::Error(e.what());
       return 1;
     }
-    if (!screenshot.empty())
-      Engine::Log::Warning("--screenshot: this build has no drawing layer yet; no screenshot is written");
-    (void)headless;  // every frame runs headless until the window layer exists
+    Engine::Presenter& presenter = Engine::Presenter::Open(app, Engine::PresenterOptions{headless, "Quillmere"});
     const auto tick = std::chrono::duration<double>(1.0 / 60.0);
     auto last = std::chrono::steady_clock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
@@ -163,6 +162,7 @@ int main(int argc, char** argv) {
       if (gStop.load()) app.Quit();
       if (app.QuitRequested()) break;
     }
+    if (!screenshot.empty() && !presenter.Screenshot(screenshot)) status = 1;
     app.Shutdown();
   }
   return status;

@@ -24,6 +24,13 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// A half line; scripts make it with a unit direction (see values.h).
+struct Ray {
+  Vector3 origin{0, 0, 0};
+  Vector3 direction{0, 0, 1};
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
 

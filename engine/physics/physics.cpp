@@ -9,8 +9,6 @@ namespace Engine {
 
 namespace {
 
-Ray MakeRay(const Vector3& origin, const Vector3& direction) { return Ray{origin, direction}; }
-
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The ray's end, or false for a ray that can hit nothing: not finite, no
@@ -52,19 +50,6 @@ Ref<RaycastHit> MakeHit(const btCollisionObject* object, const btVector3& point,
 }
 
 }  // namespace
-
-void Ray::Describe(Class<Ray>& type) {
-  type.Name("Engine", "Ray");
-  type.Factory<&MakeRay>();
-  type.Field<&Ray::origin>("origin");
-  type.Field<&Ray::direction>("direction");
-  type.Method<&Ray::GetPoint>("GetPoint");
-}
-
-Vector3 Ray::GetPoint(float distance) const {
-  const float length = glm::length(direction);
-  return length > 0 ? origin + direction / length * distance : origin;
-}
 
 void RaycastHit::Describe(Class<RaycastHit, Object>& type) {
   type.Name("Engine", "RaycastHit");

@@ -16,15 +16,6 @@ class Collider;
 class Collider2D;
 class Transform;
 
-struct Ray {
-  static void Describe(Class<Ray>& type);
-  Vector3 origin{0, 0, 0};
-  Vector3 direction{0, 0, 1};  // kept as given; queries use its unit length
-  Vector3 GetPoint(float distance) const;
-};
-template <>
-struct IsValueType<Ray> : std::true_type {};
-
 // One hit of a 3D ray; an empty record (no collider) stands for no hit.
 class RaycastHit : public Object {
  public:

@@ -8,7 +8,6 @@
 namespace Engine {
 
 void RegisterPhysicsClasses(Registry& registry) {
-  registry.Register<Ray>();
   registry.Register<RaycastHit>();
   registry.Register<RaycastHit2D>();
   registry.Register<Physics>();

@@ -24,5 +24,7 @@ template <>
 struct IsValueType<Color> : std::true_type {};
 template <>
 struct IsValueType<Rect> : std::true_type {};
+template <>
+struct IsValueType<Ray> : std::true_type {};
 
 }  // namespace Engine

@@ -20,6 +20,11 @@ Vector4 MakeVector4(float x, float y, float z, float w) { return Vector4(x, y, z
 Quaternion MakeQuaternion(float x, float y, float z, float w) { return Quaternion(w, x, y, z); }
 Color MakeColor(float r, float g, float b, float a) { return Color{r, g, b, a}; }
 Rect MakeRect(float x, float y, float w, float h) { return Rect{x, y, w, h}; }
+Ray MakeRay(const Vector3& origin, const Vector3& direction) {
+  const float length = glm::length(direction);
+  return Ray{origin, length > 0 ? direction / length : Vector3(0, 0, 0)};
+}
+Vector3 RayGetPoint(Ray* r, float d) { return r->GetPoint(d); }
 
 float Magnitude3(const Vector3* v) { return glm::length(*v); }
 float SqrMagnitude3(const Vector3* v) { return glm::length2(*v); }
@@ -156,6 +161,14 @@ void Describer<Rect>::Describe(Class<Rect>& type) {
   type.Field<&Rect::height>("height");
 }
 
+void Describer<Ray>::Describe(Class<Ray>& type) {
+  type.Name("Engine", "Ray");
+  type.Factory<&MakeRay>();
+  type.Field<&Ray::origin>("origin");
+  type.Field<&Ray::direction>("direction");
+  type.Extension<&RayGetPoint>("GetPoint");
+}
+
 void RegisterValueTypes(Registry& registry) {
   registry.Register<Vector2>();
   registry.Register<Vector3>();
@@ -163,6 +176,7 @@ void RegisterValueTypes(Registry& registry) {
   registry.Register<Quaternion>();
   registry.Register<Color>();
   registry.Register<Rect>();
+  registry.Register<Ray>();
 }
 
 }  // namespace Engine

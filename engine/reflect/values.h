@@ -1,6 +1,6 @@
 #pragma once
 // The maths value types as scripts see them: Vector2, Vector3, Vector4,
-// Quaternion, Color and Rect are copied in and out (assigning
+// Quaternion, Color, Rect and Ray are copied in and out (assigning
 // `transform.position` copies the vector in).
 
 #include "engine/reflect/class.h"
@@ -32,6 +32,12 @@ struct Describer<Color> {
 template <>
 struct Describer<Rect> {
   static void Describe(Class<Rect>& type);
+};
+// Made from an origin and a direction, which is made unit length (a zero
+// direction stays zero and hits nothing).
+template <>
+struct Describer<Ray> {
+  static void Describe(Class<Ray>& type);
 };
 
 void RegisterValueTypes(Registry& registry);

@@ -211,6 +211,7 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
     }
   }
+  t = o->transform();  // a component may have replaced it (a UI rect transform)
   if (j.contains("children")) {
     const Json& kids = j["children"];
     if (!kids.is_array()) Fail(ctx, here, "children must be an array");
@@ -389,6 +390,10 @@ SceneObject* CloneHierarchy(SceneObject* src, Transform* parent, std::map<Object
   o->SetLayer(src->layer());
   o->SetTag(src->tag());
   map[src] = o;
+  if (src->transform()->Type() != &TypeOf<Transform>()) {
+    o->AddComponent(src->transform()->Type());  // a special transform is copied as itself
+    pairs.emplace_back(src->transform(), o->transform());
+  }
   map[src->transform()] = o->transform();
   Transform* t = o->transform();
   t->SetLocalPosition(src->transform()->localPosition());

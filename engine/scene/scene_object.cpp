@@ -136,6 +136,7 @@ Component* SceneObject::AddComponent(const ClassInfo* type) {
   if (type == &TypeOf<Transform>()) throw ArgumentError("AddComponent: a scene object has exactly one transform");
   if (!type->create) throw ArgumentError("AddComponent: " + type->fullName + " cannot be created");
   if (destroying_ || IsDestroyed()) throw MissingObjectError("AddComponent on a destroyed object");
+  if (type->DerivesFrom(&TypeOf<Transform>())) return ReplaceTransform(type);
   Ref<Component> c(static_cast<Component*>(type->create()));
   c->SetType(type);
   c->Track();
@@ -144,6 +145,34 @@ Component* SceneObject::AddComponent(const ClassInfo* type) {
   components_.push_back(std::move(c));
   raw->RefreshActive();
   return raw->IsDestroyed() ? nullptr : raw;
+}
+
+// A special transform (a UI rect transform) takes the place of the plain one:
+// same placement, parent, sibling index and children; the old one is destroyed.
+Component* SceneObject::ReplaceTransform(const ClassInfo* type) {
+  Transform* old = transform_;
+  if (old->Type() && old->Type()->DerivesFrom(type)) return old;
+  Ref<Component> c(static_cast<Component*>(type->create()));
+  c->SetType(type);
+  c->Track();
+  c->owner_ = this;
+  auto* t = static_cast<Transform*>(c.Get());
+  t->localPosition_ = old->localPosition_;
+  t->localRotation_ = old->localRotation_;
+  t->localScale_ = old->localScale_;
+  t->parent_ = old->parent_;
+  if (t->parent_)
+    for (Transform*& k : t->parent_->children_)
+      if (k == old) k = t;
+  t->children_ = std::move(old->children_);
+  old->children_.clear();
+  for (Transform* k : t->children_) k->parent_ = t;
+  old->parent_ = nullptr;
+  transform_ = t;
+  components_.insert(components_.begin(), std::move(c));
+  old->DestroyNow();
+  t->RefreshActive();
+  return t->IsDestroyed() ? nullptr : t;
 }
 
 Component* SceneObject::GetComponent(const ClassInfo* type) const {

@@ -92,6 +92,7 @@ class SceneObject : public Object {
   friend class Scene;
 
   void RefreshHierarchy();  // after an active-state or parent change
+  Component* ReplaceTransform(const ClassInfo* type);
   void DestroyNow();
   void SetSceneRecursive(Scene* scene);
   void MarkTemplate();

@@ -83,6 +83,67 @@ void EngineExtend::RegisterExtensions(Engine::Registry& registry) {
     c.template Extension<&SetPos>("SetPos");
   });
   registry.Extend<Engine::Component>([](auto& c) { c.template Extension<&InvokeRealTime>("InvokeRealTime"); });
+  registry.Extend<Engine::RectTransform>([](auto& c) {
+    c.template Extension<&ScaleOneRect>("ScaleOne");
+    c.template Extension<&SetScaleRect>("SetScale");
+    c.template Extension<&SetAnchoredPosition>("SetAnchoredPosition");
+  });
+  registry.Extend<Transform>([](auto& c) {
+    c.template Extension<&SetAnchoredPositionTR>("SetAnchoredPositionTR");
+    c.template Extension<&SetPivot>("SetPivot");
+  });
+  registry.Extend<SceneObject>([](auto& c) {
+    c.template Extension<&GetSizeDelta>("GetSizeDelta");
+    c.template Extension<&SetSizeDelta>("SetSizeDelta");
+  });
+  registry.Extend<Engine::Camera>([](auto& c) { c.template Extension<&SetClearFlags>("SetClearFlags"); });
+}
+
+namespace {
+
+Engine::RectTransform* AsRect(Engine::Transform* t, const char* what) {
+  if (!t) throw Engine::ArgumentError(std::string(what) + ": the receiver is none");
+  if (!t->Type()->DerivesFrom(&Engine::TypeOf<Engine::RectTransform>()))
+    throw Engine::ArgumentError(std::string(what) + ": Specified cast is not valid (" + t->Type()->fullName +
+                                " is no RectTransform)");
+  return static_cast<Engine::RectTransform*>(t);
+}
+
+}  // namespace
+
+void EngineExtend::ScaleOneRect(Engine::RectTransform* rect) {
+  AsRect(rect, "ScaleOne")->SetLocalScale(Engine::Vector3(1));
+}
+
+void EngineExtend::SetScaleRect(Engine::RectTransform* rect, float x, float y, float z) {
+  AsRect(rect, "SetScale")->SetLocalScale(Engine::Vector3(x, y, z));
+}
+
+void EngineExtend::SetAnchoredPosition(Engine::RectTransform* rect, float x, float y) {
+  AsRect(rect, "SetAnchoredPosition")->SetAnchoredPosition(Engine::Vector2(x, y));
+}
+
+void EngineExtend::SetAnchoredPositionTR(Engine::Transform* trans, float x, float y) {
+  AsRect(trans, "SetAnchoredPositionTR")->SetAnchoredPosition(Engine::Vector2(x, y));
+}
+
+void EngineExtend::SetPivot(Engine::Transform* trans, float x, float y) {
+  AsRect(trans, "SetPivot")->SetPivot(Engine::Vector2(x, y));
+}
+
+Engine::Vector2 EngineExtend::GetSizeDelta(Engine::SceneObject* go) {
+  Live(go, "GetSizeDelta");
+  return AsRect(go->transform(), "GetSizeDelta")->sizeDelta();
+}
+
+void EngineExtend::SetSizeDelta(Engine::SceneObject* go, float x, float y) {
+  Live(go, "SetSizeDelta");
+  AsRect(go->transform(), "SetSizeDelta")->SetSizeDelta(Engine::Vector2(x, y));
+}
+
+void EngineExtend::SetClearFlags(Engine::Camera* camera, int flags) {
+  if (!camera) throw Engine::ArgumentError("SetClearFlags: the receiver is none");
+  camera->clearFlags = flags;
 }
 
 Engine::Color EngineExtend::textBlue() { return Colours().blue; }

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "engine/base/maths.h"
+#include "engine/graphics/camera.h"
 #include "engine/reflect/class.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Engine {
 class Registry;
@@ -57,4 +59,16 @@ class EngineExtend {
   static Engine::Ref<Engine::Enumerator> InvokeRealTime(Engine::Component* behaviour, const std::string& methodName,
                                                         float time);
   static void SetPos(Engine::Transform* trans, float x, float y, float z);
+
+  // --- rect transforms and cameras
+  static void ScaleOneRect(Engine::RectTransform* rect);
+  static void SetScaleRect(Engine::RectTransform* rect, float x, float y, float z);
+  static void SetAnchoredPosition(Engine::RectTransform* rect, float x, float y);
+  // The transform must be a rect transform; any other is a cast error.
+  static void SetAnchoredPositionTR(Engine::Transform* trans, float x, float y);
+  static void SetPivot(Engine::Transform* trans, float x, float y);
+  // Of the object's rect transform, which it must have.
+  static Engine::Vector2 GetSizeDelta(Engine::SceneObject* go);
+  static void SetSizeDelta(Engine::SceneObject* go, float x, float y);
+  static void SetClearFlags(Engine::Camera* camera, int flags);
 };

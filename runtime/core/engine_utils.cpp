@@ -102,6 +102,12 @@ void EngineUtils::Describe(Engine::Class<EngineUtils>& type) {
   type.Method<&NormalizeTransform>("NormalizeTransform");
   type.Method<&IsSceneObject>("IsSceneObject");
   type.Method<&IsTransform>("IsTransform");
+  type.Method<&IsRectTransform>("IsRectTransform");
+  type.Method<&IsPointerOverUIObject>("IsPointerOverUIObject");
+  type.Method<&UIPointToScreenPoint>("UIPointToScreenPoint");
+  type.Method<&ScreenPointToWorldPoint>("ScreenPointToWorldPoint");
+  type.Method<&UIPointToWorldPoint>("UIPointToWorldPoint");
+  type.Method<&UIPointToWorldPoint1>("UIPointToWorldPoint1");
   type.Method<&IsVector3>("IsVector3");
   type.Method<&IsVector2>("IsVector2");
   type.Method<&IsVector4>("IsVector4");

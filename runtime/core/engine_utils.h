@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/graphics/camera.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/class.h"
 #include "engine/scene/scene_object.h"
@@ -95,8 +96,19 @@ class EngineUtils {
   static bool IsVector3(const Engine::Value& value);
   static bool IsVector2(const Engine::Value& value);
   static bool IsVector4(const Engine::Value& value);
+  static bool IsRectTransform(const Engine::Value& value);
   // None, a dead handle or a destroyed object; any other value is false.
   static bool IsNull(const Engine::Value& value);
+
+  // --- UI, screen and world points
+  // Does a pointer at the screen point hit any UI element of the current event system?
+  static bool IsPointerOverUIObject(float x, float y);
+  // Where `uiCamera` sees the world point (with none, the point's own x and y).
+  static Engine::Vector2 UIPointToScreenPoint(const Engine::Vector3& worldPoint, Engine::Camera* uiCamera);
+  // The world point at depth 0 through `uiCamera`, or through the main camera without one.
+  static Engine::Vector3 ScreenPointToWorldPoint(const Engine::Vector2& screenPoint, Engine::Camera* uiCamera);
+  static Engine::Vector3 UIPointToWorldPoint(const Engine::Vector3& worldPoint, Engine::Camera* uiCamera);
+  static Engine::Vector3 UIPointToWorldPoint1(const Engine::Vector3& worldPoint, Engine::Camera* uiCamera);
 
   // --- components, for system code
   template <typename T>

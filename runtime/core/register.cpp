@@ -12,7 +12,9 @@
 #include "runtime/core/file_utils.h"
 #include "runtime/core/fps.h"
 #include "runtime/core/math_utils.h"
+#include "runtime/core/memory_profiler.h"
 #include "runtime/core/new_behaviour_script.h"
+#include "runtime/core/tween_extend_ignore_time_scale.h"
 #include "runtime/core/wait_for_frame.h"
 
 namespace Drask {
@@ -32,7 +34,10 @@ void RegisterCoreClasses(Engine::Registry& registry) {
   registry.Register<AndroidAssetPlugin>();
   registry.Register<NewBehaviourScript>();
   registry.Register<Utils::MathUtils>();
+  registry.Register<MemoryProfiler>();
+  registry.Register<Engine::TweenExtendIgnoreTimeScale>();
   EngineExtend::RegisterExtensions(registry);
+  Engine::TweenExtendIgnoreTimeScale::RegisterExtensions(registry);
 }
 
 void InstallCoreServices() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -53,6 +55,30 @@ TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frame-time 0.02", &out), 0) << out;
   EXPECT_NE(out.find("told to quit at 3"), std::string::npos) << out;
+}
+
+TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
+  Tests::TempFolder project;
+  std::ifstream scene(gSample + "/Assets/Scenes/Controls.scene");
+  std::stringstream text;
+  text << scene.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  project.Write("Assets/Scenes/Boot.scene", text.str());
+  const std::string png = (project.Path() / "shot.png").string();
+  std::string out;
+  EXPECT_EQ(Tests::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + Tests::Quote(gPlayer) + " " +
+                                  Tests::Quote(project.Path()) + " --frames 2 --frame-time 0.02 --screenshot " +
+                                  Tests::Quote(png) + " 2>&1",
+                              &out),
+            0)
+      << out;
+  size_t lines = 0;
+  for (size_t at = out.find("No display"); at != std::string::npos; at = out.find("No display", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << out;
+  std::ifstream file(png, std::ios::binary);
+  char magic[8] = {};
+  file.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG") << out;
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "runtime/mvvm/view_watcher.h"
+
+namespace Fenwrit::MVVM {
+
+namespace {
+int NotifyViewChanged() { return ViewWatcher::kNotifyViewChanged; }
+int NotifyUIAction() { return ViewWatcher::kNotifyUIAction; }
+}  // namespace
+
+void ViewWatcher::Describe(Engine::Class<ViewWatcher, Engine::Component>& type) {
+  type.Field<&ViewWatcher::Path>("Path", Engine::kScripted);
+  type.Field<&ViewWatcher::Static>("Static");
+  type.Property<&NotifyViewChanged>("kNotifyViewChanged");
+  type.Property<&NotifyUIAction>("kNotifyUIAction");
+  type.Property<&ViewWatcher::NotifyType>("NotifyType");
+}
+
+int ViewWatcher::NotifyType() const {
+  int type = 0;
+  if (dynamic_cast<const INotifyViewChanged*>(this)) type |= kNotifyViewChanged;
+  if (dynamic_cast<const INotifyUIAction*>(this)) type |= kNotifyUIAction;
+  return type;
+}
+
+}  // namespace Fenwrit::MVVM
