@@ -225,4 +225,28 @@ TEST_F(SDKAgentTest, AFinishedUpdateIsReportedToBothSdks) {
   EXPECT_EQ(Analytics().Journal().back(), R"({"name":"app_update","parameters":{"target_version":"1.0.2"}})");
 }
 
+// The boot scene may hold the facade itself; the report of a finished update
+// reaches that one, which has started the SDKs.
+using SceneFacadeTest = Tests::RuntimeFixture;
+
+TEST_F(SceneFacadeTest, AFinishedUpdateReachesTheFacadeThatTheSceneHolds) {
+  log_.Expect("^--FireBase 成功$");
+  log_.Expect("^FB上抛了事件fb_mobile_activate_app$");
+  log_.Expect("^调用了OrvexSDK接口：logEvent");
+  log_.Expect("^上报了FA事件");
+  auto* placed = Engine::SceneObject::Create("SDK")->AddComponent<SDKAgent>();
+  Frames(1);  // it starts and initialises the SDKs
+  Engine::Vendors::OrvexPlatformStandIn::Current().WaitIdle();
+  Engine::Vendors::MobileAnalytics::Current().WaitIdle();
+  ASSERT_TRUE(placed->initialized());
+  ASSERT_TRUE(placed->firebase_initialized());
+
+  Drask::Main::Seams().reportUpdate("1.0.0", "1.0.2");
+  EXPECT_EQ(SDKAgent::Inst(), placed);
+  EXPECT_EQ(Engine::Vendors::OrvexPlatformStandIn::Current().Journal().back(),
+            R"(logEvent {"def_event":"af_update","af_old_version":"1.0.0","af_new_version":"1.0.2"})");
+  EXPECT_EQ(Engine::Vendors::MobileAnalytics::Current().Journal().back(),
+            R"({"name":"app_update","parameters":{"target_version":"1.0.2"}})");
+}
+
 }  // namespace
