@@ -67,8 +67,12 @@ std::string OrvexSDKBridge::LanguageForDevice() {
       return OrvexSDKPucConst::TRADITIONAL_CHINESE;
     case SystemLanguage::Japanese:
       return OrvexSDKPucConst::Japanese;
+    case SystemLanguage::Thai:
+      return OrvexSDKPucConst::Thai;
+    case SystemLanguage::Indonesian:
+      return OrvexSDKPucConst::Indonesian;
     default:
-      return OrvexSDKPucConst::ENGLISH;  // the device languages have no Thai or Indonesian
+      return OrvexSDKPucConst::ENGLISH;
   }
 }
 

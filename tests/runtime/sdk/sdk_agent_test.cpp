@@ -196,6 +196,9 @@ TEST_F(SDKAgentTest, TheSdkSpeaksTheDevicesLanguage) {
       {Engine::SystemLanguage::ChineseTraditional, "zh_TW"},
       {Engine::SystemLanguage::Chinese, "zh_CN"},
       {Engine::SystemLanguage::Japanese, "ja"},
+      {Engine::SystemLanguage::Thai, "th"},
+      {Engine::SystemLanguage::Indonesian, "id"},
+      {Engine::SystemLanguage::French, "en"},
       {Engine::SystemLanguage::Unknown, "en"},
   };
   for (const auto& [language, code] : cases) {
