@@ -74,10 +74,19 @@ TEST_F(AdsTest, TestModeOpensTheTestSuiteAndLogsTheAdvertisingId) {
 TEST_F(AdsTest, EveryEventHasItsHandler) {
   EXPECT_EQ(IronSourceSDK::LoggedEvents().size(), 60u);
   PlaceAds();
-  for (const char* name : IronSourceSDK::LoggedEvents()) Ads().Raise(name);
+  Engine::Vendors::AdEvent shown;
+  shown.impression = "rewarded 0.02 USD";
+  shown.impressionData = R"({"revenue":0.02})";
+  for (const char* name : IronSourceSDK::LoggedEvents()) Ads().Raise(name, shown);
   Deliver();
-  for (const char* name : IronSourceSDK::LoggedEvents())
-    EXPECT_EQ(log_.Count(std::string("^IronSource ") + name + "$"), 1) << name;
+  for (const char* name : IronSourceSDK::LoggedEvents()) {
+    if (std::string_view(name).starts_with("Impression")) {
+      EXPECT_EQ(log_.Count(std::string("^IronSource ") + name), 2) << name;
+      EXPECT_EQ(log_.Count(std::string("^IronSource ") + name + R"(, impression data: \{"revenue":0.02\}$)"), 1);
+    } else {
+      EXPECT_EQ(log_.Count(std::string("^IronSource ") + name + "$"), 1) << name;
+    }
+  }
   EXPECT_TRUE(Heard().empty());
 }
 
