@@ -229,3 +229,7 @@ void OrvexSDKBridge::toastText(Shared& state, const std::string& str) {
 void OrvexSDKBridge::reCallBack(int request, const std::string& jsonParams) {
   Engine::Log::Info(fmt::format("Orvex callback, Request:{} JsonParams:{}", request, jsonParams));
 }
+
+nlohmann::ordered_json OrvexSDKBridge::GetJson() { return Json::object(); }
+
+nlohmann::ordered_json OrvexSDKBridge::GetJsonArray() { return Json::array(); }

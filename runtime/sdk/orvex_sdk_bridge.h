@@ -8,6 +8,8 @@
 //
 // Every SDK call needs the singleton; a call before `sInit` does nothing.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <mutex>
 #include <optional>
 #include <string>
@@ -80,6 +82,9 @@ class OrvexSDKBridge {
   static void toastText(Shared& state, const std::string& str);
 
   static void reCallBack(int request, const std::string& jsonParams);
+  // A new empty JSON object / array, keys kept in insertion order.
+  static nlohmann::ordered_json GetJson();
+  static nlohmann::ordered_json GetJsonArray();
 
   // The SDK language for the device's system language.
   static std::string LanguageForDevice();
