@@ -81,8 +81,14 @@ void OrvexSDKBridge::sInit(const Engine::Ref<SdkChannel>& channel, const std::st
   if (!s->sPlatInst) {
     JavaValue instance = Engine::Vendors::JavaBridge::Class(Stand::kPlatformClass).CallStatic("getInstance");
     s->sPlatInst = std::get<Engine::Ref<JavaObject>>(instance);
-    s->cb = OrvexSDKCallback::Create(channel, s->shared);
+    s->cb = OrvexSDKCallback::Create(s->shared);
   }
+  Engine::Ref<SdkChannel> previous = channel;
+  {
+    std::lock_guard lock(s->shared->channelMutex);
+    std::swap(s->shared->channel, previous);
+  }
+  previous = nullptr;  // a facade's channel is let go on the main thread
   s->language = LanguageForDevice();
   Json config = {{"language", s->language},
                  {"app_publish_area", 1},

@@ -33,6 +33,11 @@ class OrvexSDKBridge {
 
     std::mutex loggerMutex;
     Engine::Ref<Engine::Vendors::JavaObject> fbEvtLogger;  // under loggerMutex
+
+    // The channel of the facade that started the SDK last: the callback
+    // proxy outlives a facade, and its results go to the one that is there.
+    std::mutex channelMutex;
+    Engine::Ref<SdkChannel> channel;  // under channelMutex
   };
   // The main thread's part.
   struct State : Engine::RefCounted {
@@ -48,7 +53,7 @@ class OrvexSDKBridge {
   static Engine::Ref<State> GetState();
 
   // Gets the singleton once, then initialises the SDK with results going to
-  // `channel`.
+  // `channel` from now on.
   static void sInit(const Engine::Ref<SdkChannel>& channel, const std::string& gameVersion);
   static void sLogin();
   static void sLogout();

@@ -134,6 +134,20 @@ TEST_F(SDKAgentTest, AResultAfterTheFacadeIsGoneIsDropped) {
   EXPECT_FALSE(channel->Get(SdkChannel::kOnLoginFail)) << "the script functions were let go";
 }
 
+TEST_F(SDKAgentTest, AFacadeMadeAgainHearsTheSdk) {
+  Start();
+  Engine::SceneObject::Destroy(SDKAgent::Inst()->sceneObject(), 0);
+  Frames(1);
+  Run(R"(agent = Host.SDKAgent.Inst listen("onInitSuccess") listen("onLoginSuccess"))");
+  Frames(1);  // the new facade starts the SDK again
+  Deliver();
+  EXPECT_EQ(Heard(), Strings{"onInitSuccess|nil"});
+  EXPECT_TRUE(Run("return agent.initialized").Truthy());
+  Run("agent:Login()");
+  Deliver();
+  EXPECT_EQ(Heard().size(), 1u);
+}
+
 TEST_F(SDKAgentTest, CallsByNameAndEventsCheckTheirJson) {
   Start();
   log_.Expect("^调用了OrvexSDK接口：");
