@@ -99,7 +99,8 @@ void OrvexSDKCallback::Handle(SdkChannel& channel, OrvexSDKBridge::Shared& bridg
   } else if (method == "onBindAccountSuccess") {
     channel.Queue(SdkChannel::kOnBindAccountSuccess);
   } else if (method == "iabPurchaseCallback" || method == "purchaseCallback") {
-    std::string text = args.empty() ? std::string("null") : TextOf(args[0]);
+    if (args.empty() || std::holds_alternative<std::monostate>(args[0])) return;  // no purchase to pass on
+    std::string text = TextOf(args[0]);
     // A purchase result may carry the store's purchase token: the text stays out of the log.
     Engine::Log::Info("SDK支付成功回调:");
     channel.Queue(SdkChannel::kOnIABPurchaseCallback, std::move(text));

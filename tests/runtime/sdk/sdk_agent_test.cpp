@@ -201,6 +201,8 @@ TEST_F(SDKAgentTest, MalformedProductsReachNoScriptAndNullListsNothing) {
   cb->Call("querySkuDetailsSuccess", {Engine::Vendors::JavaValue{}});
   cb->Call("onIabQuerySkuDetailsFail", {Engine::Vendors::JavaValue{}});
   cb->Call("onLoginSuccess", {Engine::Vendors::JavaValue{}});
+  cb->Call("iabPurchaseCallback", {Engine::Vendors::JavaValue{}});
+  cb->Call("purchaseCallback", {});
   Frames(1);
   EXPECT_TRUE(Heard().empty());
 }
