@@ -120,7 +120,13 @@ TEST_F(SDKAgentTest, EntriesOfADisposedEnvironmentDoNothingAndTheQueueSurvivesAR
   Start();
   Run("agent:OnLoginFail()");
   Drask::LuaModule::Inst()->LuaEnv()->Dispose();
-  Frames(1);  // the entry's function is dead: nothing runs, nothing fails
+  Launch(R"(
+    heard = {}
+    Host.SDKAgent.Inst.onLoginCancel = function() heard[#heard + 1] = "again" end
+  )");
+  SDKAgent::Inst()->OnLoginCancel();
+  Frames(1);  // the first entry's function is dead: it does nothing, and fails nothing
+  EXPECT_EQ(Heard(), Strings{"again"});
   EXPECT_EQ(SDKAgent::Inst()->Channel()->Pending(), 0u);
 }
 
