@@ -22,7 +22,8 @@ class OrvexSDKBridge {
  public:
   // What the SDK's threads may use: the Java classes and the activity,
   // resolved on the main thread, and the app-event logger under its lock.
-  // It holds nothing that holds it, so no cycle keeps it alive.
+  // The facade's channel that it holds keeps it in turn (the channel's
+  // actions) only until the facade is destroyed and closes the channel.
   struct Shared : Engine::RefCounted {
     Engine::Ref<Engine::Vendors::JavaObject> activity;
     Engine::Vendors::JavaClass* activityClass = nullptr;
