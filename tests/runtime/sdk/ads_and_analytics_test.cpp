@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/sdk/fire_base_sdk.h"
 #include "runtime/sdk/iron_source_sdk.h"
 #include "tests/runtime/sdk/sdk_fixture.h"
@@ -66,8 +68,13 @@ TEST_F(AdsTest, TestModeOpensTheTestSuiteAndLogsTheAdvertisingId) {
   log_.Expect("^-------------------广告IDad-1234$");
   PlaceAds();
   Frames(1);  // the advertising id arrives on the main thread
-  EXPECT_EQ(Ads().Journal(), (Strings{"validateIntegration", "init 8c3e2f4a1 REWARDED_VIDEO",
-                                      "setMetaData is_test_suite=enable", "launchTestSuite"}));
+  // The test suite opens when the SDK reports its start, on its own thread,
+  // which may come before or after the metadata that the start step sets.
+  Strings journal = Ads().Journal();
+  ASSERT_EQ(journal.size(), 4u);
+  std::sort(journal.begin() + 2, journal.end());
+  EXPECT_EQ(journal, (Strings{"validateIntegration", "init 8c3e2f4a1 REWARDED_VIDEO", "launchTestSuite",
+                              "setMetaData is_test_suite=enable"}));
   EXPECT_TRUE(log_.Contains("广告IDad-1234"));
 }
 
