@@ -50,10 +50,10 @@ void InstallRuntime(Engine::Application& app) {
   Fenwrit::RegisterNetworkClasses(registry);
   RegisterHotUpdateClasses(registry);
   RegisterSdkClasses(registry);
-  // A finished content update is reported to the SDKs. A facade made only
-  // for this would not have started them, and both reports need them started.
+  // A finished content update is reported to the SDKs, on the facade's
+  // instance: the one placed in a scene, else a new one. Each report is sent
+  // only once its SDK has started.
   Main::Seams().reportUpdate = [](const std::string& oldVersion, const std::string& newVersion) {
-    if (!SDKAgent::HasInstance()) return;
     SDKAgent::Inst()->AFStatisticsUpdateVersion(oldVersion, newVersion);
     SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
   };

@@ -33,6 +33,8 @@ class Main : public SingletonComponent<Main> {
     std::function<std::string(const std::string& key)> gateValue;
     std::function<void()> prepareResources;               // resource paths, then the dependency manifest
     std::function<void(Engine::Transform*)> setPoolRoot;  // the parent of objects made for scripts
+    // The event-analytics sender. Also called on the publisher SDK's thread
+    // ("zv_sdk_fail"), where it may read nothing of the Application's statics.
     std::function<void(const std::string& name, const std::string& properties)> sendEvent;
     std::function<void(const std::string& oldVersion, const std::string& newVersion)> reportUpdate;
     std::function<void()> restartResources;  // release everything, reload the manifest

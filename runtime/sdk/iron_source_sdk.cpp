@@ -119,11 +119,10 @@ void IronSourceSDK::OnEnable() {
   for (const char* name : LoggedEvents()) {
     const bool impression = std::string_view(name).rfind("Impression", 0) == 0;
     subscriptions_.push_back(ads->Subscribe(name, [name, impression](const AdEvent& e) {
-      LogEvent(name, e);
-      if (impression) {
-        Engine::Log::Info("impression: " + e.impression);
-        Engine::Log::Info("impression data: " + e.impressionData);
-      }
+      if (!impression) return LogEvent(name, e);
+      // An impression is two lines: its text form, then its full data.
+      Engine::Log::Info(fmt::format("IronSource {}, impression: {}", name, e.impression));
+      Engine::Log::Info(fmt::format("IronSource {}, impression data: {}", name, e.impressionData));
     }));
   }
 }

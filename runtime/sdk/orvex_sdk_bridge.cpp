@@ -67,8 +67,12 @@ std::string OrvexSDKBridge::LanguageForDevice() {
       return OrvexSDKPucConst::TRADITIONAL_CHINESE;
     case SystemLanguage::Japanese:
       return OrvexSDKPucConst::Japanese;
+    case SystemLanguage::Thai:
+      return OrvexSDKPucConst::Thai;
+    case SystemLanguage::Indonesian:
+      return OrvexSDKPucConst::Indonesian;
     default:
-      return OrvexSDKPucConst::ENGLISH;  // the device languages have no Thai or Indonesian
+      return OrvexSDKPucConst::ENGLISH;
   }
 }
 
@@ -77,8 +81,14 @@ void OrvexSDKBridge::sInit(const Engine::Ref<SdkChannel>& channel, const std::st
   if (!s->sPlatInst) {
     JavaValue instance = Engine::Vendors::JavaBridge::Class(Stand::kPlatformClass).CallStatic("getInstance");
     s->sPlatInst = std::get<Engine::Ref<JavaObject>>(instance);
-    s->cb = OrvexSDKCallback::Create(channel, s->shared);
+    s->cb = OrvexSDKCallback::Create(s->shared);
   }
+  Engine::Ref<SdkChannel> previous = channel;
+  {
+    std::lock_guard lock(s->shared->channelMutex);
+    std::swap(s->shared->channel, previous);
+  }
+  previous = nullptr;  // a facade's channel is let go on the main thread
   s->language = LanguageForDevice();
   Json config = {{"language", s->language},
                  {"app_publish_area", 1},
@@ -225,3 +235,7 @@ void OrvexSDKBridge::toastText(Shared& state, const std::string& str) {
 void OrvexSDKBridge::reCallBack(int request, const std::string& jsonParams) {
   Engine::Log::Info(fmt::format("Orvex callback, Request:{} JsonParams:{}", request, jsonParams));
 }
+
+nlohmann::ordered_json OrvexSDKBridge::GetJson() { return Json::object(); }
+
+nlohmann::ordered_json OrvexSDKBridge::GetJsonArray() { return Json::array(); }

@@ -8,6 +8,8 @@
 //
 // Every SDK call needs the singleton; a call before `sInit` does nothing.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +22,8 @@ class OrvexSDKBridge {
  public:
   // What the SDK's threads may use: the Java classes and the activity,
   // resolved on the main thread, and the app-event logger under its lock.
-  // It holds nothing that holds it, so no cycle keeps it alive.
+  // The facade's channel that it holds keeps it in turn (the channel's
+  // actions) only until the facade is destroyed and closes the channel.
   struct Shared : Engine::RefCounted {
     Engine::Ref<Engine::Vendors::JavaObject> activity;
     Engine::Vendors::JavaClass* activityClass = nullptr;
@@ -31,6 +34,11 @@ class OrvexSDKBridge {
 
     std::mutex loggerMutex;
     Engine::Ref<Engine::Vendors::JavaObject> fbEvtLogger;  // under loggerMutex
+
+    // The channel of the facade that started the SDK last: the callback
+    // proxy outlives a facade, and its results go to the one that is there.
+    std::mutex channelMutex;
+    Engine::Ref<SdkChannel> channel;  // under channelMutex
   };
   // The main thread's part.
   struct State : Engine::RefCounted {
@@ -46,7 +54,7 @@ class OrvexSDKBridge {
   static Engine::Ref<State> GetState();
 
   // Gets the singleton once, then initialises the SDK with results going to
-  // `channel`.
+  // `channel` from now on.
   static void sInit(const Engine::Ref<SdkChannel>& channel, const std::string& gameVersion);
   static void sLogin();
   static void sLogout();
@@ -80,6 +88,9 @@ class OrvexSDKBridge {
   static void toastText(Shared& state, const std::string& str);
 
   static void reCallBack(int request, const std::string& jsonParams);
+  // A new empty JSON object / array, keys kept in insertion order.
+  static nlohmann::ordered_json GetJson();
+  static nlohmann::ordered_json GetJsonArray();
 
   // The SDK language for the device's system language.
   static std::string LanguageForDevice();

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+
 #include "engine/base/log.h"
 #include "engine/vendors/orvex_platform.h"
 
@@ -32,11 +34,16 @@ std::string TextOf(JavaObject& object) { return std::get<std::string>(object.Cal
 
 }  // namespace
 
-Engine::Ref<JavaObject> OrvexSDKCallback::Create(const Engine::Ref<SdkChannel>& channel,
-                                                 const Engine::Ref<OrvexSDKBridge::Shared>& bridge) {
+Engine::Ref<JavaObject> OrvexSDKCallback::Create(const Engine::Ref<OrvexSDKBridge::Shared>& bridge) {
   return Engine::Vendors::JavaBridge::Proxy(
       Engine::Vendors::OrvexPlatformStandIn::kCallbackInterface,
-      [channel, bridge](std::string_view method, const JavaArgs& args) -> JavaValue {
+      [bridge](std::string_view method, const JavaArgs& args) -> JavaValue {
+        Engine::Ref<SdkChannel> channel;
+        {
+          std::lock_guard lock(bridge->channelMutex);
+          channel = bridge->channel;
+        }
+        if (!channel) return {};
         try {
           Handle(*channel, *bridge, method, args);
         } catch (const std::exception& e) {
@@ -92,7 +99,8 @@ void OrvexSDKCallback::Handle(SdkChannel& channel, OrvexSDKBridge::Shared& bridg
   } else if (method == "onBindAccountSuccess") {
     channel.Queue(SdkChannel::kOnBindAccountSuccess);
   } else if (method == "iabPurchaseCallback" || method == "purchaseCallback") {
-    std::string text = args.empty() ? std::string("null") : TextOf(args[0]);
+    if (args.empty() || std::holds_alternative<std::monostate>(args[0])) return;  // no purchase to pass on
+    std::string text = TextOf(args[0]);
     // A purchase result may carry the store's purchase token: the text stays out of the log.
     Engine::Log::Info("SDK支付成功回调:");
     channel.Queue(SdkChannel::kOnIABPurchaseCallback, std::move(text));

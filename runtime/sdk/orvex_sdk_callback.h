@@ -15,9 +15,9 @@
 
 class OrvexSDKCallback {
  public:
-  // A proxy of the interface, feeding `channel`. Main thread.
-  static Engine::Ref<Engine::Vendors::JavaObject> Create(const Engine::Ref<SdkChannel>& channel,
-                                                         const Engine::Ref<OrvexSDKBridge::Shared>& bridge);
+  // A proxy of the interface, feeding the channel that `bridge` holds at
+  // each call. Main thread.
+  static Engine::Ref<Engine::Vendors::JavaObject> Create(const Engine::Ref<OrvexSDKBridge::Shared>& bridge);
 
   // One interface call; any thread.
   static void Handle(SdkChannel& channel, OrvexSDKBridge::Shared& bridge, std::string_view method,

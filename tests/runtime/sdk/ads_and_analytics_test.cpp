@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/sdk/fire_base_sdk.h"
 #include "runtime/sdk/iron_source_sdk.h"
 #include "tests/runtime/sdk/sdk_fixture.h"
@@ -66,18 +68,32 @@ TEST_F(AdsTest, TestModeOpensTheTestSuiteAndLogsTheAdvertisingId) {
   log_.Expect("^-------------------广告IDad-1234$");
   PlaceAds();
   Frames(1);  // the advertising id arrives on the main thread
-  EXPECT_EQ(Ads().Journal(), (Strings{"validateIntegration", "init 8c3e2f4a1 REWARDED_VIDEO",
-                                      "setMetaData is_test_suite=enable", "launchTestSuite"}));
+  // The test suite opens when the SDK reports its start, on its own thread,
+  // which may come before or after the metadata that the start step sets.
+  Strings journal = Ads().Journal();
+  ASSERT_EQ(journal.size(), 4u);
+  std::sort(journal.begin() + 2, journal.end());
+  EXPECT_EQ(journal, (Strings{"validateIntegration", "init 8c3e2f4a1 REWARDED_VIDEO", "launchTestSuite",
+                              "setMetaData is_test_suite=enable"}));
   EXPECT_TRUE(log_.Contains("广告IDad-1234"));
 }
 
 TEST_F(AdsTest, EveryEventHasItsHandler) {
   EXPECT_EQ(IronSourceSDK::LoggedEvents().size(), 60u);
   PlaceAds();
-  for (const char* name : IronSourceSDK::LoggedEvents()) Ads().Raise(name);
+  Engine::Vendors::AdEvent shown;
+  shown.impression = "rewarded 0.02 USD";
+  shown.impressionData = R"({"revenue":0.02})";
+  for (const char* name : IronSourceSDK::LoggedEvents()) Ads().Raise(name, shown);
   Deliver();
-  for (const char* name : IronSourceSDK::LoggedEvents())
-    EXPECT_EQ(log_.Count(std::string("^IronSource ") + name + "$"), 1) << name;
+  for (const char* name : IronSourceSDK::LoggedEvents()) {
+    if (std::string_view(name).starts_with("Impression")) {
+      EXPECT_EQ(log_.Count(std::string("^IronSource ") + name), 2) << name;
+      EXPECT_EQ(log_.Count(std::string("^IronSource ") + name + R"(, impression data: \{"revenue":0.02\}$)"), 1);
+    } else {
+      EXPECT_EQ(log_.Count(std::string("^IronSource ") + name + "$"), 1) << name;
+    }
+  }
   EXPECT_TRUE(Heard().empty());
 }
 

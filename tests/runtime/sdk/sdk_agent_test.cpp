@@ -120,7 +120,13 @@ TEST_F(SDKAgentTest, EntriesOfADisposedEnvironmentDoNothingAndTheQueueSurvivesAR
   Start();
   Run("agent:OnLoginFail()");
   Drask::LuaModule::Inst()->LuaEnv()->Dispose();
-  Frames(1);  // the entry's function is dead: nothing runs, nothing fails
+  Launch(R"(
+    heard = {}
+    Host.SDKAgent.Inst.onLoginCancel = function() heard[#heard + 1] = "again" end
+  )");
+  SDKAgent::Inst()->OnLoginCancel();
+  Frames(1);  // the first entry's function is dead: it does nothing, and fails nothing
+  EXPECT_EQ(Heard(), Strings{"again"});
   EXPECT_EQ(SDKAgent::Inst()->Channel()->Pending(), 0u);
 }
 
@@ -132,6 +138,20 @@ TEST_F(SDKAgentTest, AResultAfterTheFacadeIsGoneIsDropped) {
   channel->Queue(SdkChannel::kOnLoginFail);
   EXPECT_EQ(channel->Pending(), 0u);
   EXPECT_FALSE(channel->Get(SdkChannel::kOnLoginFail)) << "the script functions were let go";
+}
+
+TEST_F(SDKAgentTest, AFacadeMadeAgainHearsTheSdk) {
+  Start();
+  Engine::SceneObject::Destroy(SDKAgent::Inst()->sceneObject(), 0);
+  Frames(1);
+  Run(R"(agent = Host.SDKAgent.Inst listen("onInitSuccess") listen("onLoginSuccess"))");
+  Frames(1);  // the new facade starts the SDK again
+  Deliver();
+  EXPECT_EQ(Heard(), Strings{"onInitSuccess|nil"});
+  EXPECT_TRUE(Run("return agent.initialized").Truthy());
+  Run("agent:Login()");
+  Deliver();
+  EXPECT_EQ(Heard().size(), 1u);
 }
 
 TEST_F(SDKAgentTest, CallsByNameAndEventsCheckTheirJson) {
@@ -187,6 +207,8 @@ TEST_F(SDKAgentTest, MalformedProductsReachNoScriptAndNullListsNothing) {
   cb->Call("querySkuDetailsSuccess", {Engine::Vendors::JavaValue{}});
   cb->Call("onIabQuerySkuDetailsFail", {Engine::Vendors::JavaValue{}});
   cb->Call("onLoginSuccess", {Engine::Vendors::JavaValue{}});
+  cb->Call("iabPurchaseCallback", {Engine::Vendors::JavaValue{}});
+  cb->Call("purchaseCallback", {});
   Frames(1);
   EXPECT_TRUE(Heard().empty());
 }
@@ -196,6 +218,9 @@ TEST_F(SDKAgentTest, TheSdkSpeaksTheDevicesLanguage) {
       {Engine::SystemLanguage::ChineseTraditional, "zh_TW"},
       {Engine::SystemLanguage::Chinese, "zh_CN"},
       {Engine::SystemLanguage::Japanese, "ja"},
+      {Engine::SystemLanguage::Thai, "th"},
+      {Engine::SystemLanguage::Indonesian, "id"},
+      {Engine::SystemLanguage::French, "en"},
       {Engine::SystemLanguage::Unknown, "en"},
   };
   for (const auto& [language, code] : cases) {
@@ -223,6 +248,30 @@ TEST_F(SDKAgentTest, AFinishedUpdateIsReportedToBothSdks) {
   EXPECT_EQ(Publisher().Journal().back(),
             R"(logEvent {"def_event":"af_update","af_old_version":"1.0.0","af_new_version":"1.0.2"})");
   EXPECT_EQ(Analytics().Journal().back(), R"({"name":"app_update","parameters":{"target_version":"1.0.2"}})");
+}
+
+// The boot scene may hold the facade itself; the report of a finished update
+// reaches that one, which has started the SDKs.
+using SceneFacadeTest = Tests::RuntimeFixture;
+
+TEST_F(SceneFacadeTest, AFinishedUpdateReachesTheFacadeThatTheSceneHolds) {
+  log_.Expect("^--FireBase 成功$");
+  log_.Expect("^FB上抛了事件fb_mobile_activate_app$");
+  log_.Expect("^调用了OrvexSDK接口：logEvent");
+  log_.Expect("^上报了FA事件");
+  auto* placed = Engine::SceneObject::Create("SDK")->AddComponent<SDKAgent>();
+  Frames(1);  // it starts and initialises the SDKs
+  Engine::Vendors::OrvexPlatformStandIn::Current().WaitIdle();
+  Engine::Vendors::MobileAnalytics::Current().WaitIdle();
+  ASSERT_TRUE(placed->initialized());
+  ASSERT_TRUE(placed->firebase_initialized());
+
+  Drask::Main::Seams().reportUpdate("1.0.0", "1.0.2");
+  EXPECT_EQ(SDKAgent::Inst(), placed);
+  EXPECT_EQ(Engine::Vendors::OrvexPlatformStandIn::Current().Journal().back(),
+            R"(logEvent {"def_event":"af_update","af_old_version":"1.0.0","af_new_version":"1.0.2"})");
+  EXPECT_EQ(Engine::Vendors::MobileAnalytics::Current().Journal().back(),
+            R"({"name":"app_update","parameters":{"target_version":"1.0.2"}})");
 }
 
 }  // namespace
