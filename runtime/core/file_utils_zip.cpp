@@ -93,9 +93,18 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const fs::path& target) {
     if (n < 0) {
       zip_error_t* error = zip_file_get_error(entry.get());
       const std::string text = zip_error_strerror(error);
-      const int code = zip_error_code_zip(error);
+      int code = zip_error_code_zip(error);
+      // The old zip encryption checks a password against one byte only: one
+      // wrong password in 256 passes it and shows up as damaged data instead.
+      zip_stat_t stat;
+      zip_stat_init(&stat);
+      const bool encrypted = zip_stat_index(archive, index, 0, &stat) == 0 &&
+                             (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+      if (encrypted &&
+          (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_INCONS))
+        code = ZIP_ER_WRONGPASSWD;
       dropPartial();
-      throw ArchiveReadError(text, code);
+      throw ArchiveReadError(code == ZIP_ER_WRONGPASSWD ? ZipErrorText(code) : text, code);
     }
     if (std::fwrite(buffer.get(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
       const int cause = errno;

@@ -100,6 +100,23 @@ TEST_F(ZipTest, ReadsArchivesOfTheZipToolWithAndWithoutPassword) {
   EXPECT_THROW(FileUtils::UnZipFile(bytes, temp_ / "x6", ""), Engine::ArgumentError);
 }
 
+// The old zip encryption checks a password against one byte, so about one
+// wrong password in 256 gets past the check: it is still a wrong password.
+TEST_F(ZipTest, EveryWrongPasswordIsAWrongPassword) {
+  const std::string locked = temp_ / "locked.zip";
+  ASSERT_EQ(RunCommand("cd " + Quote(temp_ / "project") + " && zip -qr -P s3cret " + Quote(locked) + " Luac"), 0);
+  const std::string bytes = Tests::TempFolder::Read(locked);
+  for (int i = 0; i < 1500; ++i) {
+    try {
+      FileUtils::UnZipFile(bytes, temp_ / "x", "wrong" + std::to_string(i));
+      ADD_FAILURE() << "wrong" << i << " opened the archive";
+    } catch (const Engine::ArgumentError&) {
+    } catch (const Engine::FormatError& e) {
+      ADD_FAILURE() << "wrong" << i << ": " << e.what();
+    }
+  }
+}
+
 TEST_F(ZipTest, EntriesThatClimbOutAreRefused) {
   const fs::path outside = temp_.Path() / "outside";
   fs::create_directories(outside);
