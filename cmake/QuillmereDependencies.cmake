@@ -21,3 +21,6 @@ endif()
 
 # Sockets and WebSocket: header-only Asio and Beast.
 find_package(Boost 1.81 REQUIRED CONFIG)
+
+# Patterns of the pack table.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)

@@ -1,0 +1,20 @@
+#include "engine/assets/register.h"
+
+#include "engine/assets/asset.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/reflect/registry.h"
+
+namespace Engine {
+
+void RegisterAssetClasses(Registry& registry) {
+  registry.Register<Asset>();
+  registry.Register<TextAsset>();
+  registry.Register<PrefabAsset>();
+  registry.Register<SceneAsset>();
+  registry.Register<AssetBundleManifest>();
+  registry.Register<AssetBundle>();
+  registry.Register<AssetBundleCreateRequest>();
+  AssetKinds::InstallDefaults();
+}
+
+}  // namespace Engine

@@ -1,0 +1,50 @@
+#include "runtime/resource/register.h"
+
+#include "engine/assets/editor_assets.h"
+#include "engine/assets/register.h"
+#include "engine/base/text.h"
+#include "engine/reflect/registry.h"
+#include "engine/scene/scene_loader.h"
+#include "runtime/resource/assets_mgr.h"
+#include "runtime/resource/bundle_config.h"
+#include "runtime/resource/bundle_mgr.h"
+#include "runtime/resource/res_path_mgr.h"
+#include "runtime/resource/resource_manager.h"
+
+namespace Drask::Resource {
+
+void RegisterResourceClasses(Engine::Registry& registry) {
+  Engine::RegisterAssetClasses(registry);
+  registry.Register<ResPathMgr>();
+  registry.Register<Bundle::ResItemInfo>();
+  registry.Register<Bundle::BundleDataSetting>();
+  registry.Register<Bundle::BundleDataItem>();
+  registry.Register<Bundle::BundleConfig>();
+  registry.Register<Bundle::BundleAsset>();
+  registry.Register<Bundle::BundleRefInfo>();
+  registry.Register<Bundle::BundleMgr>();
+  registry.Register<Bundle::BundleAssetCache>();
+  registry.Register<AsyncResItem>();
+  registry.Register<AssetsMgr>();
+  registry.Register<ResourceManager>();
+}
+
+void InstallResourceServices() {
+  AssetsMgr::LoadMainAssetAtPath() = [](const std::string& path) {
+    const std::string marker = "/Assets/BundleResources/";
+    const size_t at = path.find(marker);
+    std::string name = at == std::string::npos ? path : path.substr(at + marker.size());
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.resize(dot);
+    return Engine::EditorAssets::LoadAtPath(path, name);
+  };
+  // `{"asset": "path"}` in a scene or template: the asset by resource path.
+  // The reference is the asset manager's: it is counted like any other load.
+  Engine::SceneLoader::Assets() = [](const std::string& path, const Engine::ClassInfo*) -> Engine::Value {
+    Engine::Ref<Engine::Asset> asset = AssetsMgr::Inst()->LoadAsset(path, "");
+    if (!asset) throw Engine::IOError("the asset " + path + " cannot be loaded");
+    return Engine::Value::FromObject(asset.Get(), asset->Type());
+  };
+}
+
+}  // namespace Drask::Resource
