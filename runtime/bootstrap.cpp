@@ -5,10 +5,12 @@
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/register.h"
+#include "engine/vendors/event_analytics.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
 #include "runtime/network/register.h"
+#include "runtime/resource/register.h"
 
 namespace Drask {
 
@@ -24,6 +26,10 @@ void InstallRuntime(Engine::Application& app) {
   registry.Register<Engine::LuaEnv>();
   RegisterCoreClasses(registry);
   InstallCoreServices();
+  Resource::RegisterResourceClasses(registry);
+  Resource::InstallResourceServices();
+  // The analytics stand-in is process-wide, as the SDK is; each Application starts it empty.
+  Engine::Vendors::EventAnalytics::Clear();
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);

@@ -33,11 +33,6 @@ std::string TextOf(const std::optional<std::string>& bytes, const std::string& f
 
 std::string PlatformFile(const char* name) { return ResPathMgr::BundlePathRelative() + name; }
 
-// The Lua binding's own utility module, which the binding supplies itself.
-constexpr const char* kBindingUtility = "tolua.lua";
-// The script debugger's core module, which may be absent.
-constexpr const char* kDebuggerCore = "LuaDebugger.lua";
-
 std::string StripBom(std::string s) {
   if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB &&
       static_cast<unsigned char>(s[2]) == 0xBF)
@@ -190,14 +185,10 @@ std::string SharedAssetPath(const std::string& filePath, bool dropCsv) {
   return "Luac/" + p;
 }
 
-bool IsBindingUtility(const std::string& filePath) {
-  return Engine::EndsWith(Engine::ReplaceAll(filePath, "\\", "/"), kBindingUtility);
-}
-
-std::optional<std::string> ReadSharedFile(const std::string& file, const std::string& filePath) {
+std::optional<std::string> ReadSharedFile(const std::string& file) {
   const std::filesystem::path full = std::filesystem::path(Dev().dataPath) / file;
   if (auto bytes = Engine::ReadFile(full)) return bytes;
-  if (!Engine::EndsWith(filePath, kDebuggerCore)) Engine::Log::Error("未找到Shared文件：" + file);
+  Engine::Log::Error("未找到Shared文件：" + file);
   return std::nullopt;
 }
 
@@ -205,20 +196,18 @@ std::optional<std::string> ReadSharedFile(const std::string& file, const std::st
 
 std::optional<std::string> ResourceManager::LoadSharedBytes(const std::string& filePath, const std::string&) {
   if (SharedFromPackages()) {
-    if (IsBindingUtility(filePath)) return std::nullopt;
     return LoadBytes(SharedAssetPath(filePath, true));
   }
-  return ReadSharedFile("Assets/Game/Scripts/LuaScripts/Shared/" + filePath, filePath);
+  return ReadSharedFile("Assets/Game/Scripts/LuaScripts/Shared/" + filePath);
 }
 
 std::optional<std::string> ResourceManager::LoadSharedText(const std::string& filePath) {
   if (SharedFromPackages()) {
-    if (IsBindingUtility(filePath)) return std::nullopt;
     return LoadText(SharedAssetPath(filePath, false));
   }
   std::string p = filePath;
   if (!Engine::StartsWith(Engine::ToLower(p), "shared")) p = "Shared/" + p;
-  return ReadSharedFile("Assets/Game/Scripts/LuaScripts/" + p, filePath);
+  return ReadSharedFile("Assets/Game/Scripts/LuaScripts/" + p);
 }
 
 std::optional<std::vector<std::string>> ResourceManager::LoadSharedAllLines(const std::string& filePath) {
