@@ -4,7 +4,9 @@
 #include "engine/assets/register.h"
 #include "engine/base/text.h"
 #include "engine/reflect/registry.h"
+#include "engine/scene/application.h"
 #include "engine/scene/scene_loader.h"
+#include "runtime/core/engine_setting.h"
 #include "runtime/resource/assets_mgr.h"
 #include "runtime/resource/bundle_config.h"
 #include "runtime/resource/bundle_mgr.h"
@@ -38,10 +40,24 @@ void InstallResourceServices() {
     if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.resize(dot);
     return Engine::EditorAssets::LoadAtPath(path, name);
   };
-  // `{"asset": "path"}` in a scene or template: the asset by resource path.
-  // The reference is the asset manager's: it is counted like any other load.
+  // `{"asset": "path"}` in a scene or template. In package mode the asset
+  // comes out of its package, which the manifest has loaded as a dependency
+  // of the referring one and which the referring package's count keeps;
+  // the reference takes no count of its own. In the editor it is read from
+  // the project's files.
   Engine::SceneLoader::Assets() = [](const std::string& path, const Engine::ClassInfo*) -> Engine::Value {
-    Engine::Ref<Engine::Asset> asset = AssetsMgr::Inst()->LoadAsset(path, "");
+    Engine::Ref<Engine::Asset> asset;
+    const bool editorFiles =
+        Engine::Application::Current().device().IsEditor() && !EngineSetting::Inst()->UsedAssetBundle();
+    if (editorFiles) {
+      asset = AssetsMgr::Inst()->GetAssetEditor(path, "");
+    } else {
+      const std::string key = Engine::ToLower(path);
+      const std::string name = Bundle::BundleConfig::GetBundleName(key, false, true);
+      Engine::Ref<Engine::AssetBundle> bundle;
+      if (!name.empty() && !Bundle::BundleMgr::TryGet(name, bundle)) bundle = Bundle::BundleMgr::LoadBundleFromFile(name);
+      if (bundle) asset = bundle->LoadAsset(key);
+    }
     if (!asset) throw Engine::IOError("the asset " + path + " cannot be loaded");
     return Engine::Value::FromObject(asset.Get(), asset->Type());
   };
