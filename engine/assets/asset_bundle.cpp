@@ -35,6 +35,7 @@ namespace {
 
 struct LoadedBundles {
   std::vector<AssetBundle*> bundles;
+  std::vector<std::weak_ptr<AssetBundleCreateRequest::Work>> inFlight;
 };
 
 LoadedBundles& Loaded() { return Statics::Get<LoadedBundles>(); }
@@ -335,6 +336,8 @@ Ref<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& 
   work->crc = crc;
   work->offset = offset;
   r->work_ = work;
+  std::erase_if(Loaded().inFlight, [](const auto& w) { return w.expired(); });
+  Loaded().inFlight.push_back(work);
   work->thread = std::thread([w = work.get()] {
     std::string error;
     if (CheckCrc(w->path, w->crc, error)) w->archive = Open(w->path, w->offset, error);
@@ -342,6 +345,12 @@ Ref<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& 
     w->finished.store(true, std::memory_order_release);
   });
   return r;
+}
+
+void AssetBundle::JoinLoadsInFlight() {
+  for (const auto& weak : Loaded().inFlight)
+    if (auto w = weak.lock(); w && w->thread.joinable()) w->thread.join();
+  Loaded().inFlight.clear();
 }
 
 AssetBundleCreateRequest::~AssetBundleCreateRequest() {

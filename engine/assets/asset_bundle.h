@@ -38,6 +38,10 @@ class AssetBundle : public Object {
   // Every package loaded and not yet unloaded, in load order.
   static std::vector<Ref<AssetBundle>> GetAllLoadedAssetBundles();
   static void UnloadAllAssetBundles(bool unloadAllObjects);
+  // Waits until the worker of every asynchronous load in flight has
+  // finished; their requests turn done when next asked. Tests step frames
+  // with it in place of waiting on the clock.
+  static void JoinLoadsInFlight();
   // Drops the assets that nobody but their package holds (and that no script
   // has a proxy of); they are read again on the next request. How many went.
   static size_t UnloadUnusedAssets();

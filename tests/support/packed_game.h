@@ -108,8 +108,12 @@ class PackedGame : public ::testing::Test {
   int64_t RunInt(const std::string& chunk) { return Run(chunk).AsInt(); }
   std::string RunText(const std::string& chunk) { return std::string(Run(chunk).AsString()); }
   bool RunBool(const std::string& chunk) { return Run(chunk).Truthy(); }
+  // Frames in which every package file asked for in the frame before has been read.
   void Frames(int n, double dt = 1.0 / 60.0) {
-    for (int i = 0; i < n; ++i) app_->Frame(dt);
+    for (int i = 0; i < n; ++i) {
+      Engine::AssetBundle::JoinLoadsInFlight();
+      app_->Frame(dt);
+    }
   }
 
   LogCapture log_;
