@@ -3,6 +3,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -278,7 +279,11 @@ Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
   if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
   auto entry = entries_.find(key);
   if (entry == entries_.end()) return nullptr;
-  const std::string& entryName = archive_->entryNames[entry->second];
+  const std::string entryName = archive_->entryNames[entry->second];
+  if (std::find(reading_.begin(), reading_.end(), key) != reading_.end()) {
+    Log::Error("AssetBundle " + name_ + ": " + entryName + " needs itself through its references");
+    return nullptr;
+  }
   AssetData data{key, ExtensionOf(entryName), {}, name_ + ":" + entryName};
   zip_stat_t st;
   zip_file_t* f = nullptr;
@@ -295,12 +300,16 @@ Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
     return nullptr;
   }
   Ref<Asset> asset;
+  reading_.push_back(key);
   try {
     asset = AssetKinds::Read(data);
   } catch (const std::exception& e) {
+    reading_.pop_back();
     Log::Error("AssetBundle " + name_ + ": " + e.what());
     return nullptr;
   }
+  reading_.pop_back();
+  if (!archive_) return nullptr;  // unloaded by what the references did
   if (asset) loaded_[key] = asset;
   return asset;
 }

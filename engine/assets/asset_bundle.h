@@ -50,7 +50,8 @@ class AssetBundle : public Object {
   bool Contains(const std::string& assetName) const;
   std::vector<std::string> GetAllAssetNames() const;
   // The asset, or none when the package has no such entry or is unloaded. A
-  // malformed entry is logged and gives none.
+  // malformed entry, and a template that needs itself through its
+  // references, are logged and give none.
   Ref<Asset> LoadAsset(const std::string& assetName);
   // With `unloadAllObjects` every asset taken out of the package is marked
   // destroyed; without, they stay usable while someone holds them.
@@ -70,6 +71,7 @@ class AssetBundle : public Object {
   std::unique_ptr<Archive> archive_;
   std::map<std::string, uint64_t> entries_;  // asset name -> entry index
   std::map<std::string, Ref<Asset>> loaded_;
+  std::vector<std::string> reading_;  // entries being read, to catch a circle of templates
 };
 
 // An asynchronous package load. `isDone` turns true once the worker has

@@ -1,5 +1,7 @@
 #include "runtime/resource/bundle_mgr.h"
 
+#include <algorithm>
+
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/scene/application.h"
@@ -20,6 +22,10 @@ struct MgrState {
   std::map<std::string, Ref<AssetBundle>> loadedBundles;
   std::map<std::string, Ref<AssetBundleCreateRequest>> loadedRequests;
   std::map<std::string, Ref<AssetBundleCreateRequest>> loadedTasks;
+  // The packages whose dependencies are being loaded or released, outermost
+  // first: a dependency already on the chain is skipped both ways, so a
+  // circle in the manifest neither recurses nor holds its own packages.
+  std::vector<std::string> chain;
   Ref<AssetBundle> mainAssetBundle;
   Ref<Engine::AssetBundleManifest> manifest;
   std::map<std::string, Ref<BundleAsset>> cache;
@@ -127,6 +133,10 @@ Ref<Engine::Enumerator> BundleMgr::LoadAsyncRoutine(const std::string& relPath, 
 }
 
 Engine::Routine BundleMgr::LoadAsync(std::string relPath, bool isDeep) {
+  return LoadAsyncOn(std::move(relPath), isDeep, {});
+}
+
+Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::vector<std::string> chain) {
   if (State().loadedBundles.contains(relPath)) {
     if (isDeep) Retain(relPath);
     co_return;
@@ -170,7 +180,7 @@ Engine::Routine BundleMgr::LoadAsync(std::string relPath, bool isDeep) {
     s.loadedBundles[relPath] = bundle;
     if (isDeep) Retain(relPath);
   }
-  co_yield LoadDependenciesAsync(relPath);
+  co_yield LoadDependenciesAsyncOn(relPath, chain);
   MgrState& after = State();
   if (auto it = after.loadedTasks.find(relPath); it != after.loadedTasks.end() && it->second == request)
     after.loadedTasks.erase(it);
@@ -220,8 +230,25 @@ void BundleMgr::Release(const std::string& relPath) {
   }
 }
 
+namespace {
+
+struct OnChain {
+  explicit OnChain(const std::string& name) { State().chain.push_back(name); }
+  OnChain(const OnChain&) = delete;
+  OnChain& operator=(const OnChain&) = delete;
+  ~OnChain() { State().chain.pop_back(); }
+  static bool Holds(const std::string& name) {
+    const auto& c = State().chain;
+    return std::find(c.begin(), c.end(), name) != c.end();
+  }
+};
+
+}  // namespace
+
 void BundleMgr::ReleaseDependencies(const std::string& relPath) {
+  OnChain guard(relPath);
   for (const std::string& dep : GetDependencies(relPath)) {
+    if (OnChain::Holds(dep)) continue;
     MgrState& s = State();
     auto it = s.bundleRefs.find(dep);
     if (it == s.bundleRefs.end() || it->second->RefCount == 0) continue;
@@ -258,11 +285,22 @@ std::vector<std::string> BundleMgr::GetDependencies(const std::string& relPath) 
 }
 
 void BundleMgr::LoadDependencies(const std::string& relPath) {
-  for (const std::string& dep : GetDependencies(relPath)) Load(dep, true);
+  OnChain guard(relPath);
+  for (const std::string& dep : GetDependencies(relPath))
+    if (!OnChain::Holds(dep)) Load(dep, true);
 }
 
 Engine::Routine BundleMgr::LoadDependenciesAsync(std::string relPath) {
-  for (const std::string& dep : GetDependencies(relPath)) co_yield LoadAsync(dep, true);
+  return LoadDependenciesAsyncOn(std::move(relPath), {});
+}
+
+// A routine spans frames, so its chain travels with it rather than in the state.
+Engine::Routine BundleMgr::LoadDependenciesAsyncOn(std::string relPath, std::vector<std::string> chain) {
+  chain.push_back(relPath);
+  for (const std::string& dep : GetDependencies(relPath)) {
+    if (std::find(chain.begin(), chain.end(), dep) != chain.end()) continue;
+    co_yield LoadAsyncOn(dep, true, chain);
+  }
 }
 
 void BundleMgr::Reset() {

@@ -75,6 +75,10 @@ class BundleMgr {
   static uint32_t RefCountOf(const std::string& relPath);
   static std::vector<std::string> LoadedBundleNames();
   static bool HasManifest();
+
+ private:
+  static Engine::Routine LoadAsyncOn(std::string relPath, bool isDeep, std::vector<std::string> chain);
+  static Engine::Routine LoadDependenciesAsyncOn(std::string relPath, std::vector<std::string> chain);
 };
 
 class BundleAssetCache {

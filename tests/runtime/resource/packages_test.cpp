@@ -108,19 +108,41 @@ TEST_F(Packages, DependenciesLoadWithThePackageAndGoWithItsLastRelease) {
 }
 
 TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
-  Asset("Assets/BundleResources/North/A.prefab", Holder("South/B"));
-  Asset("Assets/BundleResources/South/B.prefab", Holder("North/A"));
+  // Each package's template holds a text of the other package.
+  Asset("Assets/BundleResources/North/A.prefab", Holder("South/text"));
+  Asset("Assets/BundleResources/North/text.txt", "north");
+  Asset("Assets/BundleResources/South/B.prefab", Holder("North/text"));
+  Asset("Assets/BundleResources/South/text.txt", "south");
   Play();
   const std::string north = BundleConfig::GetBundleName("north/a");
   const std::string south = BundleConfig::GetBundleName("south/b");
   EXPECT_EQ(BundleMgr::GetDependencies(north), std::vector<std::string>{south});
   EXPECT_EQ(BundleMgr::GetDependencies(south), std::vector<std::string>{north});
   Run("a = Host.Drask.Resource.ResourceManager.LoadAsset('North/A')");
+  EXPECT_EQ(RunText("return a.gameObject:GetComponent(Host.Tests.AssetHolder).held.text"), "south");
   EXPECT_TRUE(BundleMgr::TryGetLoaded(north));
   EXPECT_TRUE(BundleMgr::TryGetLoaded(south));
   EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+  // The same through the asynchronous road, past the first serving.
+  Frames(1);
+  Run("Host.Drask.Resource.ResourceManager.LoadAssetAsync('North/A', function(o) b = o end)");
+  for (int i = 0; i < 20 && !RunBool("return b ~= nil"); ++i) Frames(1);
+  EXPECT_EQ(BundleMgr::RefCountOf(north), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(south), 1u);
+  EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+}
+
+TEST_F(Packages, ATemplateThatNeedsItselfIsAFailedLoad) {
+  Asset("Assets/BundleResources/North/A.prefab", Holder("South/B"));
+  Asset("Assets/BundleResources/South/B.prefab", Holder("North/A"));
+  Play();
+  log_.Expect("needs itself through its references");
+  log_.Expect("cannot be loaded");
+  EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.LoadAsset('North/A') == nil"));
 }
 
 TEST_F(Packages, UnloadingAPackageAtOnceDestroysWhatScriptsStillHold) {

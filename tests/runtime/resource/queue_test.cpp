@@ -126,9 +126,7 @@ TEST_F(Queue, TwoAsynchronousLoadsOfOnePackageOpenItOnceAndBothCount) {
   mgr->StartRoutine(BundleMgr::LoadAsync(name, true));
   mgr->StartRoutine(BundleMgr::LoadAsync(name, true));
   EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 2u);  // scripts, manifest
-  Frames(1);  // the first has the package; the second sees it loaded a frame later
-  EXPECT_EQ(BundleMgr::RefCountOf(name), 1u);
-  Frames(1);
+  Frames(1);  // the first records the package; the second, looking once a frame, then counts too
   EXPECT_EQ(BundleMgr::RefCountOf(name), 2u);
   EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 3u);
 }
