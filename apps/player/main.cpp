@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   cli.add_option("--platform", platform, "build target or player platform")
       ->check(CLI::IsMember({"android", "ios", "windows", "macos"}));
   cli.add_option("--language", language,
-                 "the device language (English, Chinese, ChineseSimplified, ChineseTraditional, Portuguese, "
+                 "the device language (English, French, Chinese, ChineseSimplified, ChineseTraditional, Portuguese, "
                  "Romanian, Japanese, Korean, Hungarian, Unknown)");
   cli.add_option("--screenshot", screenshot, "write the last frame to this PNG file");
   try {
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
   }
   static const std::map<std::string, Engine::SystemLanguage> kLanguages = {
       {"english", Engine::SystemLanguage::English},
+      {"french", Engine::SystemLanguage::French},
       {"chinese", Engine::SystemLanguage::Chinese},
       {"chinesesimplified", Engine::SystemLanguage::ChineseSimplified},
       {"chinesetraditional", Engine::SystemLanguage::ChineseTraditional},

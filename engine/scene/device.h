@@ -22,6 +22,7 @@ enum class RuntimePlatform : int {
 enum class SystemLanguage : int {
   Chinese = 6,
   English = 10,
+  French = 14,
   Hungarian = 18,
   Japanese = 22,
   Korean = 23,
