@@ -86,6 +86,7 @@ class EditorBoot : public Tests::RuntimeFixture {
     project_.Write("Assets/BundleResources/i18n/jp.json", R"({"loading": "読み込み中"})");
     project_.Write("Assets/BundleResources/i18n/bad.json", R"({"loading": 3})");
     ExpectRoadLines(log_);
+    Drask::Resource::ResPathMgr::Instance();  // as the boot does first
   }
   bool RunBool(const std::string& chunk) { return Run(chunk).Truthy(); }
 };
@@ -114,12 +115,14 @@ TEST_F(EditorBoot, TheLanguageIsTheSavedOneOrTheDevicesAndOnlyASupportedCode) {
       {"zh", Engine::SystemLanguage::English, "zh"},
       {"", Engine::SystemLanguage::ChineseSimplified, "zh"},
   };
+  EventAnalytics::StartThinkingAnalytics("aaaabbbbccccddddeeeeffff00001111", "", EventAnalytics::Mode::Normal, "");
   for (const auto& c : cases) {
     Drask::Utils::EngineUtils::SetPlayerData("PlayerLanguage", c.saved);
     app_.device().language = c.device;
     Drask::Main::Inst()->InitLanguage();
     EXPECT_EQ(Drask::Utils::EngineUtils::GetPlayerData("PlayerLanguage", ""), c.chosen) << c.saved;
     EXPECT_EQ(Localization::GetLocaleCode().value_or(""), c.chosen) << c.saved;
+    ASSERT_FALSE(EventAnalytics::Sent().empty());
     EXPECT_EQ(EventAnalytics::Sent().back().properties, std::string(R"({"language_code":")") + c.chosen + "\"}");
   }
 }
@@ -187,7 +190,7 @@ TEST_F(EditorBoot, TheAnalyticsStartUsesTheStagesAppId) {
   EXPECT_EQ(calls, (std::vector<std::string>{"start:" + id, "identify:" + id, "clearSuperProperties:" + id,
                                              "enableAutoTrack:" + id}));
   EXPECT_EQ(EventAnalytics::Journal().back().value, 243);
-  EXPECT_EQ(RunText("return o.transform:GetChild(0).gameObject.name"), "ThinkingAnalytics");
+  EXPECT_EQ(RunText("return o.transform:GetChild(0).sceneObject.name"), "ThinkingAnalytics");
 }
 
 }  // namespace
