@@ -14,8 +14,8 @@
 #include "engine/base/text.h"
 #include "engine/lua/lua_env.h"
 #include "engine/scene/application.h"
-#include "runtime/bootstrap.h"
 #include "runtime/boot/lua_module.h"
+#include "runtime/bootstrap.h"
 #include "runtime/core/engine_setting.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/resource/bundle_config.h"
@@ -81,7 +81,7 @@ std::string WithoutExtension(const std::string& rel) {
 // A zip archive of the files, entry by entry in name order.
 std::string ZipOf(const Files& files, bool store) {
   const fs::path tmp = fs::temp_directory_path() / ("quillmere-pack-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(reinterpret_cast<uintptr_t>(&files)) + ".zip");
+                                                    std::to_string(reinterpret_cast<uintptr_t>(&files)) + ".zip");
   int code = 0;
   zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!za) throw PackError(tmp.generic_string() + ": cannot be created");
@@ -199,7 +199,8 @@ class Collector {
     c.streaming["stage"] = c.stage;
     for (const fs::path& f : FilesBelow(streaming)) {
       const std::string rel = fs::relative(f, streaming).generic_string();
-      if (rel == "config.json" || rel == "version.txt" || rel == "stage" || Engine::StartsWith(rel, "Bundles/")) continue;
+      if (rel == "config.json" || rel == "version.txt" || rel == "stage" || Engine::StartsWith(rel, "Bundles/"))
+        continue;
       c.streaming[rel] = Read(f);
     }
     // The engine's data: scene files and built-in resources, outside the packages.
@@ -220,8 +221,7 @@ class Collector {
     if (o_.progress) o_.progress(text);
   }
 
-  void Place(const std::string& key, const std::string& entry, const fs::path& file, std::string bytes,
-             bool replace) {
+  void Place(const std::string& key, const std::string& entry, const fs::path& file, std::string bytes, bool replace) {
     const std::string bundle = BundleConfig::GetBundleName(key, false, true);
     if (bundle.empty()) throw PackError(file.generic_string() + ": its folder has no package");
     if (auto it = packed_.find(key); it != packed_.end()) {
@@ -257,8 +257,8 @@ class Collector {
         const std::string text = Read(f);
         const Engine::Value args[2] = {Engine::Value::FromString(text),
                                        Engine::Value::FromString(fs::relative(f, o_.project).generic_string())};
-        auto result = env->DoString("local src, name = ...; local f, err = load(src, '@' .. name); return err",
-                                    "pack", args);
+        auto result =
+            env->DoString("local src, name = ...; local f, err = load(src, '@' .. name); return err", "pack", args);
         if (!result.empty() && !result[0].IsNil())
           throw PackError(f.generic_string() + ": does not compile: " + std::string(result[0].AsString()));
         const std::string key = "luac/" + Engine::ToLower(module);

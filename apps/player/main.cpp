@@ -14,13 +14,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
-#include <fstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
 #include <zip.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
@@ -63,9 +63,9 @@ fs::path DefaultDataFolder(const fs::path& target) {
 // What a build made by quillmere-pack says of itself; none for a project folder.
 struct Build {
   Engine::RuntimePlatform platform;
-  fs::path data;        // the engine's data: scenes and built-in resources
-  fs::path streaming;   // the packaged streaming-assets folder (empty on Android)
-  fs::path archive;     // the application archive on Android
+  fs::path data;       // the engine's data: scenes and built-in resources
+  fs::path streaming;  // the packaged streaming-assets folder (empty on Android)
+  fs::path archive;    // the application archive on Android
 };
 
 std::optional<Engine::RuntimePlatform> PlayerOf(const std::string& word) {

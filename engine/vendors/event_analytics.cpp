@@ -39,8 +39,7 @@ void EventAnalytics::StartThinkingAnalytics(const std::string& appId, const std:
   s.journal.push_back({appId, "start", serverUrl, timeZone, 0});
 }
 
-void EventAnalytics::Track(const std::string& eventName, const std::string& propertiesJson,
-                           const std::string& appId) {
+void EventAnalytics::Track(const std::string& eventName, const std::string& propertiesJson, const std::string& appId) {
   State& s = Get();
   std::lock_guard lock(s.mutex);
   const std::string id = Resolve(s, appId);

@@ -21,9 +21,7 @@ struct TableState {
 TableState& State() { return Engine::Statics::Get<TableState>(); }
 
 std::optional<std::string> GetOne(const std::string& key) { return Localization::Get(key); }
-std::string GetFormatted(const std::string& key, const Engine::VarArgs& args) {
-  return Localization::Get(key, args);
-}
+std::string GetFormatted(const std::string& key, const Engine::VarArgs& args) { return Localization::Get(key, args); }
 void ReloadSame() { Localization::Reload(); }
 void ReloadCode(const std::string& code) { Localization::Reload(code); }
 
@@ -134,10 +132,10 @@ bool Localization::IsSupported(const std::string& code) {
 void LocaleCode::Describe(Engine::Class<LocaleCode>& type) { type.Method<&LocaleCode::GetCode>("GetCode"); }
 
 std::string LocaleCode::GetCode(int systemLanguage) {
-  static const char* const kTags[43] = {
-      "af", "ar", "eu", "be", "bg", "ca", "zh-CN", "cs", "da", "nl", "en", "et", "fo", "fi", "fr",
-      "de", "el", "he", "hu", "is", "id", "it",    "ja", "ko", "lv", "lt", "no", "pl", "pt", "ro",
-      "ru", "hr", "sk", "sl", "es", "sv", "th",    "tr", "uk", "vi", "zh-hans", "zh-hant", "en"};
+  static const char* const kTags[43] = {"af", "ar", "eu", "be", "bg", "ca", "zh-CN", "cs",      "da",      "nl", "en",
+                                        "et", "fo", "fi", "fr", "de", "el", "he",    "hu",      "is",      "id", "it",
+                                        "ja", "ko", "lv", "lt", "no", "pl", "pt",    "ro",      "ru",      "hr", "sk",
+                                        "sl", "es", "sv", "th", "tr", "uk", "vi",    "zh-hans", "zh-hant", "en"};
   if (systemLanguage < 0 || systemLanguage > 42) return "en";
   return kTags[systemLanguage];
 }

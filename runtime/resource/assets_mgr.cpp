@@ -58,10 +58,9 @@ struct ServingGuard {
 
 }  // namespace
 
-const char* const AssetsMgr::NormalExtension[16] = {".prefab", ".bytes", ".asset", ".anim", ".spriteatlas",
-                                                    ".spriteatlasv2", ".txt", ".csv", ".xml", ".mat",
-                                                    ".shader", ".mp3", ".ogg", ".mp4", ".renderTexture",
-                                                    ".json"};
+const char* const AssetsMgr::NormalExtension[16] = {
+    ".prefab", ".bytes", ".asset",  ".anim", ".spriteatlas", ".spriteatlasv2", ".txt",           ".csv",
+    ".xml",    ".mat",   ".shader", ".mp3",  ".ogg",         ".mp4",           ".renderTexture", ".json"};
 
 std::function<Ref<Engine::Asset>(const std::string&)>& AssetsMgr::LoadMainAssetAtPath() {
   return Statics().loadMainAssetAtPath;

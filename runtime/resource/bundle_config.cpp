@@ -49,7 +49,8 @@ BundlePackStrategy ParseStrategy(const std::string& text) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used == 0 || used != text.size()) throw Engine::FormatError("pack table: \"Strategy\" " + text + " is no integer");
+  if (used == 0 || used != text.size())
+    throw Engine::FormatError("pack table: \"Strategy\" " + text + " is no integer");
   return static_cast<BundlePackStrategy>(value);
 }
 
@@ -278,7 +279,9 @@ std::string BundleConfig::GetBundleName(const std::string& path, bool nameStrip,
   return result;
 }
 
-std::string BundleConfig::ConfigBundleFileName() { return FileUtils::md5(Engine::ToLower(std::string("ConfigBundle") + DirMark)); }
+std::string BundleConfig::ConfigBundleFileName() {
+  return FileUtils::md5(Engine::ToLower(std::string("ConfigBundle") + DirMark));
+}
 
 void BundleConfig::Reset() {
   ConfigState& s = State();

@@ -83,7 +83,8 @@ void BundleMgr::Init() {
   if (!s.mainAssetBundle) return;
   Ref<Engine::Asset> m = s.mainAssetBundle->LoadAsset("AssetBundleManifest");
   s.manifest = Ref<Engine::AssetBundleManifest>(dynamic_cast<Engine::AssetBundleManifest*>(m.Get()));
-  if (!s.manifest) Engine::Log::Error("BundleMgr.Init: the package " + ResPathMgr::BundlePlatformName() + " holds no manifest");
+  if (!s.manifest)
+    Engine::Log::Error("BundleMgr.Init: the package " + ResPathMgr::BundlePlatformName() + " holds no manifest");
 }
 
 bool BundleMgr::HasManifest() { return static_cast<bool>(State().manifest); }
@@ -154,8 +155,8 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::ve
     full = ResPathMgr::GetResourceFullPath(relFile);
     if (full.empty()) co_return;
   }
-  Ref<AssetBundleCreateRequest> request = AssetBundle::LoadFromFileAsync(
-      full, 0, static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath)));
+  Ref<AssetBundleCreateRequest> request =
+      AssetBundle::LoadFromFileAsync(full, 0, static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath)));
   State().loadedRequests[relPath] = request;
   State().loadedTasks[relPath] = request;
   while (!request->isDone()) co_yield nullptr;

@@ -55,7 +55,8 @@ void InstallResourceServices() {
       const std::string key = Engine::ToLower(path);
       const std::string name = Bundle::BundleConfig::GetBundleName(key, false, true);
       Engine::Ref<Engine::AssetBundle> bundle;
-      if (!name.empty() && !Bundle::BundleMgr::TryGet(name, bundle)) bundle = Bundle::BundleMgr::LoadBundleFromFile(name);
+      if (!name.empty() && !Bundle::BundleMgr::TryGet(name, bundle))
+        bundle = Bundle::BundleMgr::LoadBundleFromFile(name);
       if (bundle) asset = bundle->LoadAsset(key);
     }
     if (!asset) throw Engine::IOError("the asset " + path + " cannot be loaded");

@@ -69,8 +69,7 @@ void ResPathMgr::Describe(Engine::Class<ResPathMgr, Engine::Object>& type) {
   type.Method<&ResPathMgr::GetFileProtocol>("GetFileProtocol");
   type.Method<Engine::Pick<ResourceFullPathType(const std::string&, bool, std::string&)>(
                   &ResPathMgr::GetResourceFullPath),
-              Engine::Pick<std::string(const std::string&)>(&ResPathMgr::GetResourceFullPath)>(
-      "GetResourceFullPath");
+              Engine::Pick<std::string(const std::string&)>(&ResPathMgr::GetResourceFullPath)>("GetResourceFullPath");
   type.Method<&ResPathMgr::TryGetDocumentResourcePath>("TryGetDocumentResourcePath");
   type.Method<&ResPathMgr::TryGetInAppStreamingPath>("TryGetInAppStreamingPath");
   type.Method<&ResPathMgr::FileExistsWithCase>("FileExistsWithCase");
@@ -136,7 +135,7 @@ std::string ResPathMgr::GetPlatformName() {
 std::string ResPathMgr::GetFileProtocol() {
   const auto p = Dev().platform;
   return p == Engine::RuntimePlatform::WindowsEditor || p == Engine::RuntimePlatform::WindowsPlayer ? "file:///"
-                                                                                                      : "file://";
+                                                                                                    : "file://";
 }
 
 void ResPathMgr::InitResourcePath() {

@@ -112,7 +112,9 @@ void ResourceManager::UnloadBundle(const std::string& relPath) {
   BundleMgr::UnloadBundle(BundleConfig::GetBundleName(relPath, false, true));
 }
 
-bool ResourceManager::Release(const std::string& relPath) { return BundleAssetCache::Release(Engine::ToLower(relPath)); }
+bool ResourceManager::Release(const std::string& relPath) {
+  return BundleAssetCache::Release(Engine::ToLower(relPath));
+}
 
 Ref<Engine::Asset> ResourceManager::LoadAsset(const std::string& relPath) {
   return AssetsMgr::Inst()->LoadAsset(relPath, "");
@@ -122,7 +124,9 @@ Ref<AsyncResItem> ResourceManager::LoadAssetAsync(const std::string& relPath, co
   return AssetsMgr::Inst()->LoadAssetAsync(relPath, callback);
 }
 
-Engine::SceneObject* ResourceManager::Instantiate(const std::string& path) { return AssetsMgr::Inst()->Instantiate(path); }
+Engine::SceneObject* ResourceManager::Instantiate(const std::string& path) {
+  return AssetsMgr::Inst()->Instantiate(path);
+}
 
 void ResourceManager::InstantiateObjAsync(const std::string& path, const AssetsMgr::InstantiateCallback& callback,
                                           const std::string& id) {

@@ -22,9 +22,9 @@ std::string Boot(const std::string& target, const std::string& language, int* st
   Tests::TempFolder data;
   std::string out;
   *status = Exec(gPlayer,
-                Tests::Quote(target) + " --headless --frames 40 --frame-time 0.0166667 --language " + language +
-                    " --data " + Tests::Quote(data.Path()),
-                &out);
+                 Tests::Quote(target) + " --headless --frames 40 --frame-time 0.0166667 --language " + language +
+                     " --data " + Tests::Quote(data.Path()),
+                 &out);
   return out;
 }
 
@@ -44,16 +44,16 @@ TEST(Pack, TheSampleBootsIntoItsScriptsOnEveryPlatformInTheChosenLanguage) {
   for (const auto& c : cases) {
     const std::string out = (builds.Path() / c.out).string();
     std::string log;
-    ASSERT_EQ(Exec(gPack, "build " + Tests::Quote(gSample) + " " + Tests::Quote(out) + " --platform " + c.platform, &log),
-              0)
+    ASSERT_EQ(
+        Exec(gPack, "build " + Tests::Quote(gSample) + " " + Tests::Quote(out) + " --platform " + c.platform, &log), 0)
         << log;
     EXPECT_NE(log.find("built "), std::string::npos) << log;
     int status = 0;
     const std::string played = Boot(out, c.language, &status);
     EXPECT_EQ(status, 0) << played;
-    for (const std::string& line : {std::string("Bootstrap: ") + c.greeting,
-                                   std::string("Bootstrap: the banner stands, with 1 flag"),
-                                   std::string("----ts Main LaunchLua:")})
+    for (const std::string& line :
+         {std::string("Bootstrap: ") + c.greeting, std::string("Bootstrap: the banner stands, with 1 flag"),
+          std::string("----ts Main LaunchLua:")})
       EXPECT_NE(played.find(line), std::string::npos) << c.platform << " missing: " << line << "\n" << played;
     EXPECT_EQ(played.find("[error]"), std::string::npos) << c.platform << "\n" << played;
   }
@@ -77,9 +77,9 @@ TEST(Pack, PackingTwiceGivesIdenticalBytes) {
 TEST(Pack, PublishWritesThePatchHostTree) {
   Tests::TempFolder host;
   std::string log;
-  ASSERT_EQ(Exec(gPack, "publish " + Tests::Quote(gSample) + " " + Tests::Quote(host.Path()) + " --platform windows",
-                &log),
-            0)
+  ASSERT_EQ(
+      Exec(gPack, "publish " + Tests::Quote(gSample) + " " + Tests::Quote(host.Path()) + " --platform windows", &log),
+      0)
       << log;
   const auto folder = host.Path() / "quillmere" / "Local" / "1.0.0";
   EXPECT_TRUE(std::filesystem::exists(folder / "Bundles/Windows/version_list")) << log;

@@ -109,10 +109,8 @@ TEST_F(EditorBoot, TheLanguageIsTheSavedOneOrTheDevicesAndOnlyASupportedCode) {
     Engine::SystemLanguage device;
     const char* chosen;
   } cases[] = {
-      {"", Engine::SystemLanguage::Japanese, "jp"},
-      {"", Engine::SystemLanguage::French, "en"},
-      {"fra", Engine::SystemLanguage::Japanese, "en"},
-      {"zh", Engine::SystemLanguage::English, "zh"},
+      {"", Engine::SystemLanguage::Japanese, "jp"},          {"", Engine::SystemLanguage::French, "en"},
+      {"fra", Engine::SystemLanguage::Japanese, "en"},       {"zh", Engine::SystemLanguage::English, "zh"},
       {"", Engine::SystemLanguage::ChineseSimplified, "zh"},
   };
   EventAnalytics::StartThinkingAnalytics("aaaabbbbccccddddeeeeffff00001111", "", EventAnalytics::Mode::Normal, "");

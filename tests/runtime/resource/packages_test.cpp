@@ -195,8 +195,7 @@ TEST_F(Packages, ADownloadedPackageWinsOverThePackagedOne) {
   Tests::TempFolder other;
   Pack::Options o{project_.Path(), other.Path() / "game", Pack::Platform::Windows, {}};
   Pack::Build(o);
-  const std::string downloaded =
-      Tests::TempFolder::Read(other.Path() / "game/StreamingAssets/Bundles/Windows" / name);
+  const std::string downloaded = Tests::TempFolder::Read(other.Path() / "game/StreamingAssets/Bundles/Windows" / name);
   ASSERT_NE(downloaded, packaged);
   data_.Write("persistent/Bundles/Windows/" + name, downloaded);
   EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadText('Tables/Items')"), "downloaded");
