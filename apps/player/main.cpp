@@ -29,6 +29,7 @@
 #include "engine/scene/resources.h"
 #include "runtime/boot/main.h"
 #include "runtime/bootstrap.h"
+#include "runtime/resource/register.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
     Engine::Application app(device);
     Drask::InstallRuntime(app);
     Engine::Resources::SetRoot(root / "Assets" / "Resources");
+    if (device.IsEditor()) Drask::Resource::InstallEditorLoader();
     app.sceneResolver = [root](const std::string& name) { return FindScene(root, name); };
     app.RunStartupHooks();
     try {

@@ -78,7 +78,7 @@ class PrefabAsset : public Asset {
 // A scene file (".scene") kept as text; loading it fills a scene.
 class SceneAsset : public Asset {
  public:
-  SceneAsset(std::string text = {}, std::string fileName = {}) : text_(std::move(text)), file_(std::move(fileName)) {}
+  explicit SceneAsset(std::string text = {}, std::string fileName = {}) : text_(std::move(text)), file_(std::move(fileName)) {}
   static void Describe(Class<SceneAsset, Asset>& type);
   void LoadInto(Scene& scene) const;
   const std::string& fileName() const { return file_; }

@@ -34,12 +34,23 @@ struct AssetBundle::Archive {
 
 namespace {
 
-struct LoadedBundles {
+}  // namespace
+
+// The packages loaded and not unloaded. Each package holds the registry it
+// is listed in, so that it can leave it from its destructor even while the
+// Application's statics are being torn down.
+struct AssetBundle::Registry {
   std::vector<AssetBundle*> bundles;
   std::vector<std::weak_ptr<AssetBundleCreateRequest::Work>> inFlight;
 };
 
-LoadedBundles& Loaded() { return Statics::Get<LoadedBundles>(); }
+namespace {
+
+struct LoadedBundles {
+  std::shared_ptr<AssetBundle::Registry> registry = std::make_shared<AssetBundle::Registry>();
+};
+
+AssetBundle::Registry& Loaded() { return *Statics::Get<LoadedBundles>().registry; }
 
 std::string ZipErrorText(int code) {
   zip_error_t e;
@@ -201,7 +212,7 @@ bool CheckCrc(const std::string& path, uint32_t crc, std::string& error) {
 }  // namespace
 
 AssetBundle::~AssetBundle() {
-  if (Statics::Current() != nullptr) std::erase(Loaded().bundles, this);
+  if (registry_) std::erase(registry_->bundles, this);
 }
 
 void AssetBundle::Describe(Class<AssetBundle, Object>& type) {
@@ -225,7 +236,8 @@ Ref<AssetBundle> AssetBundle::Adopt(std::unique_ptr<Archive> archive) {
     b->entries_.emplace(AssetNameOf(entry), i);
   }
   b->archive_ = std::move(archive);
-  Loaded().bundles.push_back(b.Get());
+  b->registry_ = Statics::Get<LoadedBundles>().registry;
+  b->registry_->bundles.push_back(b.Get());
   return b;
 }
 
@@ -322,7 +334,8 @@ void AssetBundle::Unload(bool unloadAllObjects) {
     for (auto& entry : assets) entry.second->Unload();
   archive_.reset();
   entries_.clear();
-  std::erase(Loaded().bundles, this);
+  if (registry_) std::erase(registry_->bundles, this);
+  registry_.reset();
 }
 
 // ---- asynchronous loads

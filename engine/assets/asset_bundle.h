@@ -61,6 +61,7 @@ class AssetBundle : public Object {
   size_t LoadedAssetCount() const { return loaded_.size(); }
 
   struct Archive;  // the open archive; defined with libzip in the .cpp
+  struct Registry;
 
  private:
   friend class AssetBundleCreateRequest;
@@ -68,6 +69,7 @@ class AssetBundle : public Object {
   static Ref<AssetBundle> Adopt(std::unique_ptr<Archive> archive);
 
   std::string name_;
+  std::shared_ptr<Registry> registry_;
   std::unique_ptr<Archive> archive_;
   std::map<std::string, uint64_t> entries_;  // asset name -> entry index
   std::map<std::string, Ref<Asset>> loaded_;

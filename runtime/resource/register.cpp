@@ -31,7 +31,7 @@ void RegisterResourceClasses(Engine::Registry& registry) {
   registry.Register<ResourceManager>();
 }
 
-void InstallResourceServices() {
+void InstallEditorLoader() {
   AssetsMgr::LoadMainAssetAtPath() = [](const std::string& path) {
     const std::string marker = "/Assets/BundleResources/";
     const size_t at = path.find(marker);
@@ -40,6 +40,9 @@ void InstallResourceServices() {
     if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.resize(dot);
     return Engine::EditorAssets::LoadAtPath(path, name);
   };
+}
+
+void InstallResourceServices() {
   // `{"asset": "path"}` in a scene or template. In package mode the asset
   // comes out of its package, which the manifest has loaded as a dependency
   // of the referring one and which the referring package's count keeps;

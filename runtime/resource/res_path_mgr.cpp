@@ -27,7 +27,7 @@ const Engine::Device& Dev() { return Engine::Application::Current().device(); }
 
 bool OnAndroid() { return Dev().platform == Engine::RuntimePlatform::Android; }
 
-std::string Slashes(std::string s) { return Engine::ReplaceAll(s, "\\", "/"); }
+std::string Slashes(const std::string& s) { return Engine::ReplaceAll(s, "\\", "/"); }
 
 // The URI-escaped form of a file address: unreserved characters and "/" and ":" stay.
 std::string EscapeUri(const std::string& s) {
@@ -253,11 +253,24 @@ std::string ResPathMgr::ReadAllBytes(const std::string& path) {
   return out.str();
 }
 
+namespace {
+
+// The packaged file on a desktop; the editor also finds it in another letter case.
+std::optional<fs::path> StreamingFile(const std::string& path) {
+  const Engine::Device& d = Dev();
+  const fs::path exact(Slashes((fs::path(d.streamingAssetsPath) / path).string()));
+  std::error_code ec;
+  if (fs::is_regular_file(exact, ec)) return exact;
+  if (!d.IsEditor()) return std::nullopt;
+  return Engine::EditorAssets::FindIgnoringCase(d.streamingAssetsPath, Slashes(path));
+}
+
+}  // namespace
+
 bool ResPathMgr::IsExistStreamingAssets(const std::string& path) {
   const Engine::Device& d = Dev();
   if (!d.IsEditor() && OnAndroid()) return AndroidAssetPlugin::IsAssetExists(path);
-  std::error_code ec;
-  return fs::is_regular_file(Slashes((fs::path(d.streamingAssetsPath) / path).string()), ec);
+  return StreamingFile(path).has_value();
 }
 
 std::optional<std::string> ResPathMgr::LoadSyncStreamingAssets(const std::string& path) {
@@ -267,7 +280,7 @@ std::optional<std::string> ResPathMgr::LoadSyncStreamingAssets(const std::string
   }
   const Engine::Device& d = Dev();
   if (!d.IsEditor() && OnAndroid()) return AndroidAssetPlugin::GetAssetBytes(path);
-  return ReadAllBytes(Slashes((fs::path(d.streamingAssetsPath) / path).string()));
+  return ReadAllBytes(StreamingFile(path)->string());
 }
 
 }  // namespace Drask::Resource

@@ -201,17 +201,45 @@ TEST_F(Packages, ADownloadedPackageWinsOverThePackagedOne) {
   EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadText('Tables/Items')"), "downloaded");
 }
 
+TEST_F(Packages, AScenePackedAsAnAssetFillsAScene) {
+  Asset("Assets/BundleResources/Tables/Arena.scene",
+        R"({"objects": [{"name": "Arena", "children": [{"name": "Gate"}]}]})");
+  Play();
+  Engine::Ref<Engine::Asset> asset = Drask::Resource::ResourceManager::LoadAsset("Tables/Arena");
+  auto* scene = dynamic_cast<Engine::SceneAsset*>(asset.Get());
+  ASSERT_NE(scene, nullptr);
+  scene->LoadInto(*app_->CreateScene("Arena"));
+  EXPECT_TRUE(RunBool("return Host.Engine.SceneObject.Find('Gate') ~= nil"));
+}
+
+TEST_F(Packages, WhatNothingReferencesIsUnloadedEverySixtySecondsOfGameTime) {
+  Asset("Assets/BundleResources/Tables/Items.json", "items");
+  Asset("Assets/BundleResources/Tables/Spare.json", "spare");
+  Play();
+  Engine::Ref<Engine::AssetBundle> bundle = Drask::Resource::ResourceManager::Load("Tables/Items");
+  ASSERT_TRUE(bundle);
+  Engine::Ref<Engine::Asset> held = bundle->LoadAsset("tables/items");
+  bundle->LoadAsset("tables/spare");  // nobody keeps it
+  EXPECT_EQ(bundle->LoadedAssetCount(), 2u);
+  app_->SetTimeScale(0);
+  Frames(10, 10.0);  // game time stands still: no unloading
+  EXPECT_EQ(bundle->LoadedAssetCount(), 2u);
+  app_->SetTimeScale(1);
+  Frames(7, 10.0);
+  EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
+  EXPECT_FALSE(held->IsDestroyed());
+  EXPECT_EQ(bundle->LoadAsset("tables/spare").Get() != nullptr, true);  // read again on demand
+}
+
 TEST_F(Packages, AnAndroidBuildReadsItsPackagesInsideTheApplicationArchive) {
   Asset("Assets/BundleResources/Tables/Items.json", "inside");
   Start(Pack::Platform::Android);
   Launch();
   EXPECT_TRUE(RunBool("return booted"));
   EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadText('Tables/Items')"), "inside");
-  std::string full;
-  Drask::Resource::ResPathMgr::GetResourceFullPath("Bundles/Android/x", false, full);
-  log_.Expect("本地资源无效");
-  EXPECT_EQ(Drask::Resource::ResPathMgr::ProductPathWithProtocol(),
-            "jar:file://" + (build_.Path() / "game.apk").string() + "!/assets/");
+  // A packaged package resolves to its address inside the archive, even without a protocol asked for.
+  EXPECT_EQ(Drask::Resource::ResPathMgr::GetResourceFullPath("Bundles/Android/Android"),
+            "jar:file://" + (build_.Path() / "game.apk").string() + "!/assets/Bundles/Android/Android");
 }
 
 }  // namespace
