@@ -19,6 +19,7 @@
 #include "apps/pack/packer.h"
 #include "bench/bench_ratios.h"
 #include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/scene/application.h"
 #include "engine/scene/resources.h"
@@ -177,7 +178,7 @@ void RoundsOfLoadAndRelease(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 1; round <= 10000; ++round) {
       benchmark::DoNotOptimize(ResourceManager::LoadAsset("Tables/Items"));
-      benchmark::DoNotOptimize(ResourceManager::Instantiate("Parts/Wheel"));
+      game.app->Destroy(ResourceManager::Instantiate("Parts/Wheel"));
       ResourceManager::Release("Tables/Items");
       ResourceManager::Release("Parts/Wheel");
       if (round % 100 == 0) game.app->Frame(1.0 / 60.0);  // destroyed copies go back between frames

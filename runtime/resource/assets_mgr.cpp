@@ -40,7 +40,9 @@ bool EditorFiles() {
 }
 
 Ref<Engine::Asset> AsAsset(const Ref<Engine::Object>& o) {
-  return Ref<Engine::Asset>(dynamic_cast<Engine::Asset*>(o.Get()));
+  Engine::Object* p = o.Get();
+  if (!p || !p->Type() || !p->Type()->DerivesFrom(&Engine::TypeOf<Engine::Asset>())) return nullptr;
+  return Ref<Engine::Asset>(static_cast<Engine::Asset*>(p));
 }
 
 // Clears `IsLoading` when the serving that set it ends in any way, unless a
@@ -107,7 +109,7 @@ void AssetsMgr::AsyncLoadAsset::Remove(const Ref<AsyncResItem>& item) { std::era
 
 Ref<Engine::Asset> AssetsMgr::LoadNamed(const std::string& resPath, const std::string& extension, bool nameStrip) {
   const std::string key = Engine::ToLower(resPath);
-  if (BundleAssetCache::Contains(key)) return AsAsset(BundleAssetCache::Get(key));
+  if (Ref<Engine::Object> cached = BundleAssetCache::Get(key)) return AsAsset(cached);
   if (EditorFiles()) return GetAssetEditor(resPath, extension);
   const std::string bundleName = BundleConfig::GetBundleName(key, nameStrip, true);
   Ref<Engine::AssetBundle> bundle = bundleName.empty() ? nullptr : BundleMgr::Load(bundleName, false);

@@ -1,11 +1,12 @@
 #include "runtime/resource/bundle_mgr.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/scene/application.h"
-#include "runtime/core/common.h"
 #include "runtime/core/engine_setting.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/resource/res_path_mgr.h"
@@ -33,7 +34,14 @@ struct MgrState {
 
 MgrState& State() { return Engine::Statics::Get<MgrState>(); }
 
-int64_t Now() { return Utils::Common::GetTimestamp(); }
+// Seconds since 1970 for the `UsedAt` records, which nothing reads back: the
+// coarse clock is exact to a few milliseconds and costs a fraction of the
+// precise one, and it is read on every cache hit.
+int64_t Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) + (ts.tv_nsec >= 500'000'000 ? 1 : 0);
+}
 
 bool InEditor() { return Engine::Application::Current().device().IsEditor(); }
 
@@ -200,7 +208,9 @@ bool BundleMgr::TryGet(const std::string& relPath, Ref<AssetBundle>& bundle) {
 
 bool BundleMgr::TryGetLoaded(const std::string& relPath) { return State().loadedBundles.contains(relPath); }
 
-void BundleMgr::Retain(const std::string& relPath, const Ref<BundleAsset>& asset) {
+void BundleMgr::Retain(const std::string& relPath, const Ref<BundleAsset>& asset) { RetainAt(relPath, asset, Now()); }
+
+void BundleMgr::RetainAt(const std::string& relPath, const Ref<BundleAsset>& asset, int64_t now) {
   MgrState& s = State();
   Ref<BundleRefInfo>& info = s.bundleRefs[relPath];
   if (!info) {
@@ -210,7 +220,7 @@ void BundleMgr::Retain(const std::string& relPath, const Ref<BundleAsset>& asset
   } else {
     ++info->RefCount;
   }
-  info->UsedAt = Now();
+  info->UsedAt = now;
   if (asset) info->AssetsSet.insert(asset);
 }
 
@@ -355,11 +365,11 @@ Ref<Engine::Object> BundleAssetCache::Get(const std::string& relPath) {
   MgrState& s = State();
   auto it = s.cache.find(relPath);
   if (it == s.cache.end()) return nullptr;
-  Ref<BundleAsset> entry = it->second;
-  ++entry->RefCount;
-  entry->UsedAt = Now();
-  BundleMgr::Retain(entry->BundlePath, entry);
-  return entry->Object;
+  BundleAsset& entry = *it->second;
+  ++entry.RefCount;
+  entry.UsedAt = Now();
+  BundleMgr::RetainAt(entry.BundlePath, it->second, entry.UsedAt);
+  return entry.Object;
 }
 
 bool BundleAssetCache::Release(const std::string& relPath) {

@@ -77,6 +77,8 @@ class BundleMgr {
   static bool HasManifest();
 
  private:
+  friend class BundleAssetCache;
+  static void RetainAt(const std::string& relPath, const Engine::Ref<BundleAsset>& asset, int64_t now);
   static Engine::Routine LoadAsyncOn(std::string relPath, bool isDeep, std::vector<std::string> chain);
   static Engine::Routine LoadDependenciesAsyncOn(std::string relPath, std::vector<std::string> chain);
 };
