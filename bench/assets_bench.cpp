@@ -18,7 +18,7 @@
 
 #include "apps/pack/packer.h"
 #include "bench/bench_ratios.h"
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resource_package.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/scene/application.h"
@@ -50,7 +50,8 @@ long StatusKilobytes(const char* field) {
 
 void Write(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A small project, packed for Windows, played by a Windows player.
@@ -159,7 +160,7 @@ void SmallAssetOutOfABigPackage(benchmark::State& state, bool insideArchive) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKilobytes("VmRSS:");
-    auto bundle = Engine::AssetBundle::LoadFromFile(where);
+    auto bundle = Engine::ResourcePackage::Open(where);
     auto asset = bundle->LoadAsset("small/note");
     benchmark::DoNotOptimize(asset);
     growth = std::max(growth, StatusKilobytes("VmHWM:") - before);
@@ -203,8 +204,8 @@ BENCHMARK(RoundsOfLoadAndRelease)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   char pattern[] = "/tmp/quillmere-assets-bench-XXXXXX";
   gRoot = mkdtemp(pattern);
-  const int status = Bench::RunAndCompare(
-      argc, argv, {{"cached_load_release", "CachedLoadAndRelease", "LowerAndTwoLookups", 3.0}});
+  const int status =
+      Bench::RunAndCompare(argc, argv, {{"cached_load_release", "CachedLoadAndRelease", "LowerAndTwoLookups", 3.0}});
   std::error_code ec;
   fs::remove_all(gRoot, ec);
   return status;

@@ -32,7 +32,7 @@ void TextAsset::Describe(Class<TextAsset, Asset>& type) {
 
 void PrefabAsset::Describe(Class<PrefabAsset, Asset>& type) {
   type.Name("Engine", "PrefabAsset");
-  type.Property<&PrefabAsset::gameObject>("gameObject");
+  type.Property<&PrefabAsset::root>("root");
 }
 
 PrefabAsset::~PrefabAsset() {
@@ -56,17 +56,17 @@ void SceneAsset::LoadInto(Scene& scene) const {
   SceneLoader::LoadTextInto(text_, file_, scene);
 }
 
-void AssetBundleManifest::Describe(Class<AssetBundleManifest, Asset>& type) {
+void PackageManifest::Describe(Class<PackageManifest, Asset>& type) {
   type.Name("Engine", "AssetBundleManifest");
-  type.Method<&AssetBundleManifest::GetAllDependencies>("GetAllDependencies");
-  type.Method<&AssetBundleManifest::GetAllAssetBundles>("GetAllAssetBundles");
+  type.Method<&PackageManifest::GetAllDependencies>("GetAllDependencies");
+  type.Method<&PackageManifest::GetAllPackages>("GetAllPackages");
 }
 
-Ref<AssetBundleManifest> AssetBundleManifest::Parse(const std::string& text, const std::string& fileName) {
+Ref<PackageManifest> PackageManifest::Parse(const std::string& text, const std::string& fileName) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_object())
     throw IOError(fileName + ": not a dependency manifest");
-  Ref<AssetBundleManifest> m = New<AssetBundleManifest>();
+  Ref<PackageManifest> m = New<PackageManifest>();
   for (const auto& [bundle, deps] : doc["bundles"].items()) {
     if (!deps.is_array()) throw IOError(fileName + ": the dependencies of " + bundle + " are not a list");
     std::vector<std::string>& list = m->deps_[bundle];
@@ -78,12 +78,12 @@ Ref<AssetBundleManifest> AssetBundleManifest::Parse(const std::string& text, con
   return m;
 }
 
-std::vector<std::string> AssetBundleManifest::GetAllDependencies(const std::string& bundle) const {
+std::vector<std::string> PackageManifest::GetAllDependencies(const std::string& bundle) const {
   auto it = deps_.find(bundle);
   return it == deps_.end() ? std::vector<std::string>{} : it->second;
 }
 
-std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+std::vector<std::string> PackageManifest::GetAllPackages() const {
   std::vector<std::string> names;
   names.reserve(deps_.size());
   for (const auto& entry : deps_) names.push_back(entry.first);
@@ -125,7 +125,7 @@ void AssetKinds::InstallDefaults() {
   s.readers.try_emplace(".scene",
                         [](AssetData& d) -> Ref<Asset> { return New<SceneAsset>(std::move(d.bytes), d.source); });
   s.readers.try_emplace(".manifest",
-                        [](AssetData& d) -> Ref<Asset> { return AssetBundleManifest::Parse(d.bytes, d.source); });
+                        [](AssetData& d) -> Ref<Asset> { return PackageManifest::Parse(d.bytes, d.source); });
 }
 
 }  // namespace Engine

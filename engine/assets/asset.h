@@ -66,7 +66,7 @@ class PrefabAsset : public Asset {
   PrefabAsset(const PrefabAsset&) = delete;
   PrefabAsset& operator=(const PrefabAsset&) = delete;
   static void Describe(Class<PrefabAsset, Asset>& type);
-  SceneObject* gameObject() const { return root_.Get(); }
+  SceneObject* root() const { return root_.Get(); }
 
  protected:
   void OnUnload() override;
@@ -78,7 +78,8 @@ class PrefabAsset : public Asset {
 // A scene file (".scene") kept as text; loading it fills a scene.
 class SceneAsset : public Asset {
  public:
-  explicit SceneAsset(std::string text = {}, std::string fileName = {}) : text_(std::move(text)), file_(std::move(fileName)) {}
+  explicit SceneAsset(std::string text = {}, std::string fileName = {})
+      : text_(std::move(text)), file_(std::move(fileName)) {}
   static void Describe(Class<SceneAsset, Asset>& type);
   void LoadInto(Scene& scene) const;
   const std::string& fileName() const { return file_; }
@@ -94,12 +95,12 @@ class SceneAsset : public Asset {
 // The dependency manifest of a set of packages: for each package file name
 // the full, transitive list of the packages it needs, in load order.
 //   {"bundles": {"name": ["dep", ...], ...}}
-class AssetBundleManifest : public Asset {
+class PackageManifest : public Asset {
  public:
-  static void Describe(Class<AssetBundleManifest, Asset>& type);
-  static Ref<AssetBundleManifest> Parse(const std::string& text, const std::string& fileName);
+  static void Describe(Class<PackageManifest, Asset>& type);
+  static Ref<PackageManifest> Parse(const std::string& text, const std::string& fileName);
   std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
-  std::vector<std::string> GetAllAssetBundles() const;
+  std::vector<std::string> GetAllPackages() const;
 
  private:
   std::map<std::string, std::vector<std::string>> deps_;

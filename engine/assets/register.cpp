@@ -1,7 +1,7 @@
 #include "engine/assets/register.h"
 
 #include "engine/assets/asset.h"
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resource_package.h"
 #include "engine/reflect/object.h"
 #include "engine/reflect/registry.h"
 
@@ -15,9 +15,9 @@ void RegisterAssetClasses(Registry& registry) {
   registry.Register<TextAsset>();
   registry.Register<PrefabAsset>();
   registry.Register<SceneAsset>();
-  registry.Register<AssetBundleManifest>();
-  registry.Register<AssetBundle>();
-  registry.Register<AssetBundleCreateRequest>();
+  registry.Register<PackageManifest>();
+  registry.Register<ResourcePackage>();
+  registry.Register<PackageLoadRequest>();
   AssetKinds::InstallDefaults();
 }
 

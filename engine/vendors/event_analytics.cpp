@@ -30,8 +30,8 @@ std::string Resolve(State& s, const std::string& appId) { return appId.empty() ?
 
 }  // namespace
 
-void EventAnalytics::StartThinkingAnalytics(const std::string& appId, const std::string& serverUrl, Mode,
-                                            const std::string& timeZone) {
+void EventAnalytics::StartInstance(const std::string& appId, const std::string& serverUrl, Mode,
+                                   const std::string& timeZone) {
   State& s = Get();
   std::lock_guard lock(s.mutex);
   s.instances[appId].serverUrl = serverUrl;

@@ -13,7 +13,7 @@ namespace Engine::Vendors {
 
 class EventAnalytics {
  public:
-  enum class Mode { Normal, Debug, DebugOnly };
+  enum class Mode { Normal, Debug };
   static constexpr int kAllAutoEvents = 243;
 
   struct Record {
@@ -25,8 +25,8 @@ class EventAnalytics {
   };
 
   // Starts the instance of the app id; the first started one is the default.
-  static void StartThinkingAnalytics(const std::string& appId, const std::string& serverUrl, Mode mode,
-                                     const std::string& timeZone);
+  static void StartInstance(const std::string& appId, const std::string& serverUrl, Mode mode,
+                            const std::string& timeZone);
   // Tracks on the app id's instance (the default one for ""); an event for
   // an instance that was never started is dropped and journaled as such.
   static void Track(const std::string& eventName, const std::string& propertiesJson, const std::string& appId = "");

@@ -37,7 +37,7 @@ void ThinkingAnalyicsInit::Start() {
   const std::string appId = GateConfig::GetValue("thinkingAppId").value_or("");
   Engine::SceneObject* holder = Engine::SceneObject::Create("ThinkingAnalytics");
   holder->transform()->SetParent(sceneObject()->transform(), false);
-  EventAnalytics::StartThinkingAnalytics(appId, ServerUrl(), EventAnalytics::Mode::Normal, LocalTimeZone());
+  EventAnalytics::StartInstance(appId, ServerUrl(), EventAnalytics::Mode::Normal, LocalTimeZone());
   EventAnalytics::Identify(Drask::Utils::DeviceUtils::GetUdid());
   EventAnalytics::ClearSuperProperties();
   EventAnalytics::EnableAutoTrack(EventAnalytics::kAllAutoEvents);

@@ -1,7 +1,7 @@
 #include "runtime/resource/assets_mgr.h"
 
-#include "engine/assets/asset_bundle.h"
 #include "engine/assets/editor_assets.h"
+#include "engine/assets/resource_package.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/scene/resources.h"
@@ -112,7 +112,7 @@ Ref<Engine::Asset> AssetsMgr::LoadNamed(const std::string& resPath, const std::s
   if (Ref<Engine::Object> cached = BundleAssetCache::Get(key)) return AsAsset(cached);
   if (EditorFiles()) return GetAssetEditor(resPath, extension);
   const std::string bundleName = BundleConfig::GetBundleName(key, nameStrip, true);
-  Ref<Engine::AssetBundle> bundle = bundleName.empty() ? nullptr : BundleMgr::Load(bundleName, false);
+  Ref<Engine::ResourcePackage> bundle = bundleName.empty() ? nullptr : BundleMgr::Load(bundleName, false);
   if (!bundle) {
     Engine::Log::Error("LoadAsset AssetBundle Is Null.\n name:" + key + "\n bundleName：" + bundleName + "\n");
     return nullptr;
@@ -196,7 +196,7 @@ Engine::Routine AssetsMgr::Serve(uint64_t generation) {
     const std::string bundleName = BundleConfig::GetBundleName(item->RelPath, false, true);
     if (!bundleName.empty()) co_yield BundleMgr::LoadAsync(bundleName, false);
     if (q.generation != generation) co_return;  // reset meanwhile: the request was dropped
-    Ref<Engine::AssetBundle> bundle;
+    Ref<Engine::ResourcePackage> bundle;
     if (!bundleName.empty() && BundleMgr::TryGet(bundleName, bundle)) {
       result = BundleAssetCache::Get(item->RelPath);
       if (!result) {
@@ -230,7 +230,7 @@ void AssetsMgr::Update() {
 
 void AssetsMgr::UnloadUnusedAssets() {
   if (AssetsExpireCheck()) AssetsExpireCheck()();
-  Engine::AssetBundle::UnloadUnusedAssets();
+  Engine::ResourcePackage::UnloadUnusedAssets();
   Engine::Resources::UnloadUnused();
 }
 
@@ -240,7 +240,7 @@ void AssetsMgr::Reset() {
 }
 
 Engine::SceneObject* AssetsMgr::CustomInstantiate(Engine::Object* obj) {
-  if (auto* prefab = dynamic_cast<Engine::PrefabAsset*>(obj)) return Engine::Instantiate(prefab->gameObject());
+  if (auto* prefab = dynamic_cast<Engine::PrefabAsset*>(obj)) return Engine::Instantiate(prefab->root());
   if (auto* so = dynamic_cast<Engine::SceneObject*>(obj)) return Engine::Instantiate(so);
   return nullptr;
 }

@@ -6,7 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resource_package.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
@@ -126,7 +126,7 @@ void BundleDataItem::Forget() {
 
 std::string BundleDataItem::LoadBundleConfig(const std::string& dirName, const std::string& assetName, bool) {
   const std::string file = FileUtils::md5(Engine::ToLower(dirName + BundleConfig::DirMark));
-  Ref<Engine::AssetBundle> bundle = BundleMgr::LoadBundleFromFile(file);
+  Ref<Engine::ResourcePackage> bundle = BundleMgr::LoadBundleFromFile(file);
   if (!bundle) return "";
   std::string text;
   if (auto asset = bundle->LoadAsset(Engine::ToLower(assetName))) {

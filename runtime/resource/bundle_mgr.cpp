@@ -14,21 +14,21 @@
 namespace Drask::Resource::Bundle {
 namespace {
 
-using Engine::AssetBundle;
-using Engine::AssetBundleCreateRequest;
+using Engine::PackageLoadRequest;
 using Engine::Ref;
+using Engine::ResourcePackage;
 
 struct MgrState {
   std::map<std::string, Ref<BundleRefInfo>> bundleRefs;
-  std::map<std::string, Ref<AssetBundle>> loadedBundles;
-  std::map<std::string, Ref<AssetBundleCreateRequest>> loadedRequests;
-  std::map<std::string, Ref<AssetBundleCreateRequest>> loadedTasks;
+  std::map<std::string, Ref<ResourcePackage>> loadedBundles;
+  std::map<std::string, Ref<PackageLoadRequest>> loadedRequests;
+  std::map<std::string, Ref<PackageLoadRequest>> loadedTasks;
   // The packages whose dependencies are being loaded or released, outermost
   // first: a dependency already on the chain is skipped both ways, so a
   // circle in the manifest neither recurses nor holds its own packages.
   std::vector<std::string> chain;
-  Ref<AssetBundle> mainAssetBundle;
-  Ref<Engine::AssetBundleManifest> manifest;
+  Ref<ResourcePackage> mainPackage;
+  Ref<Engine::PackageManifest> manifest;
   std::map<std::string, Ref<BundleAsset>> cache;
 };
 
@@ -85,25 +85,25 @@ void BundleMgr::Describe(Engine::Class<BundleMgr>& type) {
 void BundleMgr::Init() {
   if (!EngineSetting::Inst()->UsedAssetBundle()) return;
   MgrState& s = State();
-  if (s.mainAssetBundle && !s.mainAssetBundle->IsUnloaded()) return;
-  s.mainAssetBundle = LoadBundleFromFile(ResPathMgr::BundlePlatformName());
+  if (s.mainPackage && !s.mainPackage->IsUnloaded()) return;
+  s.mainPackage = LoadBundleFromFile(ResPathMgr::BundlePlatformName());
   s.manifest = nullptr;
-  if (!s.mainAssetBundle) return;
-  Ref<Engine::Asset> m = s.mainAssetBundle->LoadAsset("AssetBundleManifest");
-  s.manifest = Ref<Engine::AssetBundleManifest>(dynamic_cast<Engine::AssetBundleManifest*>(m.Get()));
+  if (!s.mainPackage) return;
+  Ref<Engine::Asset> m = s.mainPackage->LoadAsset("AssetBundleManifest");
+  s.manifest = Ref<Engine::PackageManifest>(dynamic_cast<Engine::PackageManifest*>(m.Get()));
   if (!s.manifest)
     Engine::Log::Error("BundleMgr.Init: the package " + ResPathMgr::BundlePlatformName() + " holds no manifest");
 }
 
 bool BundleMgr::HasManifest() { return static_cast<bool>(State().manifest); }
 
-Ref<AssetBundle> BundleMgr::LoadBundleFromFile(const std::string& relPath) {
+Ref<ResourcePackage> BundleMgr::LoadBundleFromFile(const std::string& relPath) {
   MgrState& s = State();
   const auto offset = static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath));
   const std::string relFile = ResPathMgr::BundlePathRelative() + relPath;
   if (InEditor() && !EngineSetting::Inst()->OpenGameUpdate()) {
     if (auto it = s.loadedBundles.find(relPath); it != s.loadedBundles.end()) return it->second;
-    return AssetBundle::LoadFromFile(StreamingFile(relFile), 0, offset);
+    return ResourcePackage::Open(StreamingFile(relFile), 0, offset);
   }
   const std::string full = ResPathMgr::GetResourceFullPath(relFile);
   if (full.empty()) {
@@ -111,10 +111,10 @@ Ref<AssetBundle> BundleMgr::LoadBundleFromFile(const std::string& relPath) {
     return nullptr;
   }
   if (auto it = s.loadedBundles.find(relPath); it != s.loadedBundles.end()) return it->second;
-  return AssetBundle::LoadFromFile(full, 0, offset);
+  return ResourcePackage::Open(full, 0, offset);
 }
 
-Ref<AssetBundle> BundleMgr::Load(const std::string& relPath, bool isDeep) {
+Ref<ResourcePackage> BundleMgr::Load(const std::string& relPath, bool isDeep) {
   MgrState& s = State();
   if (auto it = s.loadedBundles.find(relPath); it != s.loadedBundles.end()) {
     if (isDeep) Retain(relPath);
@@ -123,11 +123,11 @@ Ref<AssetBundle> BundleMgr::Load(const std::string& relPath, bool isDeep) {
   if (auto it = s.loadedRequests.find(relPath); it != s.loadedRequests.end()) {
     // The routine that owns the request records the package when it resumes;
     // a deep load holds its reference from now, as it will give one back.
-    Ref<AssetBundleCreateRequest> request = it->second;
+    Ref<PackageLoadRequest> request = it->second;
     if (isDeep) Retain(relPath);
     return request->assetBundle();
   }
-  Ref<AssetBundle> bundle = LoadBundleFromFile(relPath);
+  Ref<ResourcePackage> bundle = LoadBundleFromFile(relPath);
   if (!bundle) return nullptr;
   if (!s.loadedBundles.contains(relPath)) {
     s.loadedBundles[relPath] = bundle;
@@ -163,8 +163,8 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::ve
     full = ResPathMgr::GetResourceFullPath(relFile);
     if (full.empty()) co_return;
   }
-  Ref<AssetBundleCreateRequest> request =
-      AssetBundle::LoadFromFileAsync(full, 0, static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath)));
+  Ref<PackageLoadRequest> request =
+      ResourcePackage::OpenAsync(full, 0, static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath)));
   State().loadedRequests[relPath] = request;
   State().loadedTasks[relPath] = request;
   while (!request->isDone()) co_yield nullptr;
@@ -173,7 +173,7 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::ve
   // whoever asked since, and are left alone.
   if (auto it = s.loadedRequests.find(relPath); it != s.loadedRequests.end() && it->second == request)
     s.loadedRequests.erase(it);
-  Ref<AssetBundle> bundle = request->assetBundle();
+  Ref<ResourcePackage> bundle = request->assetBundle();
   if (!bundle) {
     if (auto it = s.loadedTasks.find(relPath); it != s.loadedTasks.end() && it->second == request)
       s.loadedTasks.erase(it);
@@ -195,7 +195,7 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::ve
     after.loadedTasks.erase(it);
 }
 
-bool BundleMgr::TryGet(const std::string& relPath, Ref<AssetBundle>& bundle) {
+bool BundleMgr::TryGet(const std::string& relPath, Ref<ResourcePackage>& bundle) {
   MgrState& s = State();
   auto it = s.loadedBundles.find(relPath);
   if (it == s.loadedBundles.end()) {
@@ -282,7 +282,7 @@ void BundleMgr::UnloadBundle(const std::string& relPath) {
     }
   }
   if (auto it = s.loadedBundles.find(relPath); it != s.loadedBundles.end()) {
-    Ref<AssetBundle> bundle = it->second;
+    Ref<ResourcePackage> bundle = it->second;
     s.loadedBundles.erase(it);
     s.bundleRefs.erase(relPath);
     bundle->Unload(true);
@@ -318,9 +318,9 @@ void BundleMgr::Reset() {
   MgrState& s = State();
   for (auto& [name, request] : s.loadedRequests) {
     if (request->isDone())
-      if (Ref<AssetBundle> b = request->assetBundle()) b->Unload(true);
+      if (Ref<ResourcePackage> b = request->assetBundle()) b->Unload(true);
   }
-  s.mainAssetBundle = nullptr;
+  s.mainPackage = nullptr;
   s.manifest = nullptr;
   s.bundleRefs.clear();
   s.loadedBundles.clear();

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resource_package.h"
 #include "engine/scene/routine.h"
 
 namespace Drask::Resource::Bundle {
@@ -55,11 +55,11 @@ class BundleMgr {
   static void Describe(Engine::Class<BundleMgr>& type);
 
   static void Init();
-  static Engine::Ref<Engine::AssetBundle> LoadBundleFromFile(const std::string& relPath);
-  static Engine::Ref<Engine::AssetBundle> Load(const std::string& relPath, bool isDeep);
+  static Engine::Ref<Engine::ResourcePackage> LoadBundleFromFile(const std::string& relPath);
+  static Engine::Ref<Engine::ResourcePackage> Load(const std::string& relPath, bool isDeep);
   static Engine::Routine LoadAsync(std::string relPath, bool isDeep);
   static Engine::Ref<Engine::Enumerator> LoadAsyncRoutine(const std::string& relPath, bool isDeep);
-  static bool TryGet(const std::string& relPath, Engine::Ref<Engine::AssetBundle>& bundle);
+  static bool TryGet(const std::string& relPath, Engine::Ref<Engine::ResourcePackage>& bundle);
   static bool TryGetLoaded(const std::string& relPath);
   static void Retain(const std::string& relPath, const Engine::Ref<BundleAsset>& asset = nullptr);
   static void Release(const std::string& relPath);

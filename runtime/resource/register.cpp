@@ -57,7 +57,7 @@ void InstallResourceServices() {
     } else {
       const std::string key = Engine::ToLower(path);
       const std::string name = Bundle::BundleConfig::GetBundleName(key, false, true);
-      Engine::Ref<Engine::AssetBundle> bundle;
+      Engine::Ref<Engine::ResourcePackage> bundle;
       if (!name.empty() && !Bundle::BundleMgr::TryGet(name, bundle))
         bundle = Bundle::BundleMgr::LoadBundleFromFile(name);
       if (bundle) asset = bundle->LoadAsset(key);

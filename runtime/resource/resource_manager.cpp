@@ -85,10 +85,10 @@ void ResourceManager::DisposeAll() {
   BundleMgr::Reset();
   if (AssetsMgr::HasInstance()) AssetsMgr::Inst()->Reset();
   BundleConfig::Reset();
-  Engine::AssetBundle::UnloadAllAssetBundles(true);
+  Engine::ResourcePackage::UnloadAll(true);
 }
 
-Ref<Engine::AssetBundle> ResourceManager::Load(const std::string& relPath, bool) {
+Ref<Engine::ResourcePackage> ResourceManager::Load(const std::string& relPath, bool) {
   return BundleMgr::Load(BundleConfig::GetBundleName(relPath, false, true), false);
 }
 
@@ -99,7 +99,7 @@ void ResourceManager::LoadAsync(const std::string& relPath, const BundleCallback
 Engine::Routine ResourceManager::LoadBundleAsync(std::string relPath, BundleCallback callback) {
   const std::string name = BundleConfig::GetBundleName(relPath, false, true);
   if (!name.empty()) co_yield BundleMgr::LoadAsync(name, false);
-  Ref<Engine::AssetBundle> bundle;
+  Ref<Engine::ResourcePackage> bundle;
   if (!name.empty() && BundleMgr::TryGet(name, bundle)) {
     if (callback) callback(bundle);
   } else {

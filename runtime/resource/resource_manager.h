@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resource_package.h"
 #include "runtime/resource/assets_mgr.h"
 
 namespace Drask::Resource {
 
 class ResourceManager {
  public:
-  using BundleCallback = Engine::Delegate<void(Engine::Ref<Engine::AssetBundle>)>;
+  using BundleCallback = Engine::Delegate<void(Engine::Ref<Engine::ResourcePackage>)>;
 
   static void Describe(Engine::Class<ResourceManager>& type);
 
   static void PreloadManifest();
   static void DisposeAll();
 
-  static Engine::Ref<Engine::AssetBundle> Load(const std::string& relPath, bool isDeep = false);
+  static Engine::Ref<Engine::ResourcePackage> Load(const std::string& relPath, bool isDeep = false);
   static void LoadAsync(const std::string& relPath, const BundleCallback& callback);
   static Engine::Routine LoadBundleAsync(std::string relPath, BundleCallback callback);
   static void UnloadBundle(const std::string& relPath);

@@ -111,7 +111,7 @@ class PackedGame : public ::testing::Test {
   // Frames in which every package file asked for in the frame before has been read.
   void Frames(int n, double dt = 1.0 / 60.0) {
     for (int i = 0; i < n; ++i) {
-      Engine::AssetBundle::JoinLoadsInFlight();
+      Engine::ResourcePackage::JoinLoadsInFlight();
       app_->Frame(dt);
     }
   }

@@ -113,7 +113,7 @@ TEST_F(EditorBoot, TheLanguageIsTheSavedOneOrTheDevicesAndOnlyASupportedCode) {
       {"fra", Engine::SystemLanguage::Japanese, "en"},       {"zh", Engine::SystemLanguage::English, "zh"},
       {"", Engine::SystemLanguage::ChineseSimplified, "zh"},
   };
-  EventAnalytics::StartThinkingAnalytics("aaaabbbbccccddddeeeeffff00001111", "", EventAnalytics::Mode::Normal, "");
+  EventAnalytics::StartInstance("aaaabbbbccccddddeeeeffff00001111", "", EventAnalytics::Mode::Normal, "");
   for (const auto& c : cases) {
     Drask::Utils::EngineUtils::SetPlayerData("PlayerLanguage", c.saved);
     app_.device().language = c.device;

@@ -119,7 +119,7 @@ TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   EXPECT_EQ(BundleMgr::GetDependencies(north), std::vector<std::string>{south});
   EXPECT_EQ(BundleMgr::GetDependencies(south), std::vector<std::string>{north});
   Run("a = Host.Drask.Resource.ResourceManager.LoadAsset('North/A')");
-  EXPECT_EQ(RunText("return a.gameObject:GetComponent(Host.Tests.AssetHolder).held.text"), "south");
+  EXPECT_EQ(RunText("return a.root:GetComponent(Host.Tests.AssetHolder).held.text"), "south");
   EXPECT_TRUE(BundleMgr::TryGetLoaded(north));
   EXPECT_TRUE(BundleMgr::TryGetLoaded(south));
   EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
@@ -174,7 +174,7 @@ TEST_F(Packages, ATruncatedEmptyOrWronglyPrefixedPackageIsAFailedLoad) {
       {"without its prefix", whole.substr(whole.find("PK\x03\x04"))},
       {"with a prefix one byte short", whole.substr(1)},
   };
-  log_.Expect("AssetBundle.LoadFromFile .* failed");
+  log_.Expect("ResourcePackage.Open .* failed");
   log_.Expect("LoadAsset AssetBundle Is Null");
   for (const auto& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
@@ -216,7 +216,7 @@ TEST_F(Packages, WhatNothingReferencesIsUnloadedEverySixtySecondsOfGameTime) {
   Asset("Assets/BundleResources/Tables/Items.json", "items");
   Asset("Assets/BundleResources/Tables/Spare.json", "spare");
   Play();
-  Engine::Ref<Engine::AssetBundle> bundle = Drask::Resource::ResourceManager::Load("Tables/Items");
+  Engine::Ref<Engine::ResourcePackage> bundle = Drask::Resource::ResourceManager::Load("Tables/Items");
   ASSERT_TRUE(bundle);
   Engine::Ref<Engine::Asset> held = bundle->LoadAsset("tables/items");
   bundle->LoadAsset("tables/spare");  // nobody keeps it

@@ -11,8 +11,8 @@
 
 namespace {
 
-using Drask::Resource::ResPathMgr;
 using Drask::Resource::ResourceManager;
+using Drask::Resource::ResPathMgr;
 using Drask::Resource::Bundle::BundleConfig;
 using Drask::Utils::FileUtils;
 
@@ -117,7 +117,8 @@ TEST_F(Paths, PackageNamesFollowThePackTable) {
   log_.Expect("bundleName == null! path: raw/data");
   for (const auto& c : cases) {
     const Engine::Value path = Engine::Value::FromString(c.path);
-    auto got = Drask::LuaModule::Inst()->LuaEnv()->DoString("return C.GetBundleName(..., false, true)", "t", {&path, 1});
+    auto got =
+        Drask::LuaModule::Inst()->LuaEnv()->DoString("return C.GetBundleName(..., false, true)", "t", {&path, 1});
     EXPECT_EQ(got.at(0).AsString(), c.name) << c.path;
   }
   // A UI sound is named with the strip first; the cache then answers for both.
@@ -126,7 +127,8 @@ TEST_F(Paths, PackageNamesFollowThePackTable) {
 }
 
 TEST_F(Paths, AnUnparsableStrategyFailsTheNamingRequest) {
-  project_.Write("Assets/BundleResources/ConfigBundle/bundle.txt", R"([{"DirPath": "Assets/BundleResources/UI", "Strategy": "two"}])");
+  project_.Write("Assets/BundleResources/ConfigBundle/bundle.txt",
+                 R"([{"DirPath": "Assets/BundleResources/UI", "Strategy": "two"}])");
   Launch("");
   EXPECT_THROW(Run("return Host.Drask.Resource.Bundle.BundleConfig.GetBundleName('UI/A', false, true)"),
                Engine::ScriptError);
@@ -138,8 +140,11 @@ TEST_F(Paths, VersionsCompareAsNumbersPartByPart) {
     const char* cur;
     const char* oth;
     bool bigger;
-  } cases[] = {{"1.2.10", "1.2.9", true}, {"1.3.0", "1.2.9", true}, {"1.2.3", "1.2.3", false},
-               {"1.10.0", "1.9.0", true}, {"1.9.9", "2.0.0", false}};
+  } cases[] = {{"1.2.10", "1.2.9", true},
+               {"1.3.0", "1.2.9", true},
+               {"1.2.3", "1.2.3", false},
+               {"1.10.0", "1.9.0", true},
+               {"1.9.9", "2.0.0", false}};
   for (const auto& c : cases) EXPECT_EQ(ResourceManager::IsBiggerThan(c.cur, c.oth), c.bigger) << c.cur << " " << c.oth;
   EXPECT_THROW(Run("return M.IsBiggerThan('1.x.0', '1.0.0')"), Engine::ScriptError);
 }

@@ -125,10 +125,10 @@ TEST_F(Queue, TwoAsynchronousLoadsOfOnePackageOpenItOnceAndBothCount) {
   Drask::Resource::AssetsMgr* mgr = Drask::Resource::AssetsMgr::Inst();
   mgr->StartRoutine(BundleMgr::LoadAsync(name, true));
   mgr->StartRoutine(BundleMgr::LoadAsync(name, true));
-  EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 2u);  // scripts, manifest
+  EXPECT_EQ(Engine::ResourcePackage::LoadedPackages().size(), 2u);  // scripts, manifest
   Frames(1);  // the first records the package; the second, looking once a frame, then counts too
   EXPECT_EQ(BundleMgr::RefCountOf(name), 2u);
-  EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 3u);
+  EXPECT_EQ(Engine::ResourcePackage::LoadedPackages().size(), 3u);
 }
 
 TEST_F(Queue, ALoadOfAMissingPackageCallsBackWithNothing) {

@@ -1,4 +1,4 @@
-#include "engine/assets/asset_bundle.h"
+#include "engine/assets/resource_package.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -16,7 +16,7 @@
 
 namespace Engine {
 
-struct AssetBundle::Archive {
+struct ResourcePackage::Archive {
   zip_t* outer = nullptr;  // the application archive of a "jar:" address
   zip_t* zip = nullptr;
   std::string memory;  // the package's bytes when it could not be read in place
@@ -32,25 +32,23 @@ struct AssetBundle::Archive {
   }
 };
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // The packages loaded and not unloaded. Each package holds the registry it
 // is listed in, so that it can leave it from its destructor even while the
 // Application's statics are being torn down.
-struct AssetBundle::Registry {
-  std::vector<AssetBundle*> bundles;
-  std::vector<std::weak_ptr<AssetBundleCreateRequest::Work>> inFlight;
+struct ResourcePackage::Registry {
+  std::vector<ResourcePackage*> bundles;
+  std::vector<std::weak_ptr<PackageLoadRequest::Work>> inFlight;
 };
 
 namespace {
 
 struct LoadedBundles {
-  std::shared_ptr<AssetBundle::Registry> registry = std::make_shared<AssetBundle::Registry>();
+  std::shared_ptr<ResourcePackage::Registry> registry = std::make_shared<ResourcePackage::Registry>();
 };
 
-AssetBundle::Registry& Loaded() { return *Statics::Get<LoadedBundles>().registry; }
+ResourcePackage::Registry& Loaded() { return *Statics::Get<LoadedBundles>().registry; }
 
 std::string ZipErrorText(int code) {
   zip_error_t e;
@@ -75,7 +73,7 @@ bool HasSignature(zip_source_t* src, std::string& error) {
 }
 
 // Opens the archive that `src` holds; takes `src` in every case.
-bool OpenFromSource(AssetBundle::Archive& a, zip_source_t* src, std::string& error) {
+bool OpenFromSource(ResourcePackage::Archive& a, zip_source_t* src, std::string& error) {
   if (!HasSignature(src, error)) {
     zip_source_free(src);
     return false;
@@ -99,7 +97,7 @@ bool OpenFromSource(AssetBundle::Archive& a, zip_source_t* src, std::string& err
 }
 
 // "jar:file://ARCHIVE!/ENTRY": the package is an entry of the application archive.
-bool OpenInArchive(AssetBundle::Archive& a, const std::string& address, uint64_t offset, std::string& error) {
+bool OpenInArchive(ResourcePackage::Archive& a, const std::string& address, uint64_t offset, std::string& error) {
   std::string rest = address.substr(4);
   if (StartsWith(rest, "file://")) rest = rest.substr(7);
   const size_t bang = rest.find("!/");
@@ -153,8 +151,8 @@ bool OpenInArchive(AssetBundle::Archive& a, const std::string& address, uint64_t
   return OpenFromSource(a, src, error);
 }
 
-std::unique_ptr<AssetBundle::Archive> Open(const std::string& path, uint64_t offset, std::string& error) {
-  auto a = std::make_unique<AssetBundle::Archive>();
+std::unique_ptr<ResourcePackage::Archive> OpenArchive(const std::string& path, uint64_t offset, std::string& error) {
+  auto a = std::make_unique<ResourcePackage::Archive>();
   a->name = std::filesystem::path(path).filename().string();
   if (StartsWith(path, "jar:")) {
     if (!OpenInArchive(*a, path, offset, error)) return nullptr;
@@ -211,24 +209,24 @@ bool CheckCrc(const std::string& path, uint32_t crc, std::string& error) {
 
 }  // namespace
 
-AssetBundle::~AssetBundle() {
+ResourcePackage::~ResourcePackage() {
   if (registry_) std::erase(registry_->bundles, this);
 }
 
-void AssetBundle::Describe(Class<AssetBundle, Object>& type) {
-  type.Name("Engine", "AssetBundle");
-  type.Property<&AssetBundle::name>("name");
-  type.Method<&AssetBundle::Contains>("Contains");
-  type.Method<&AssetBundle::GetAllAssetNames>("GetAllAssetNames");
-  type.Method<&AssetBundle::LoadAsset>("LoadAsset");
-  type.Method<&AssetBundle::Unload>("Unload");
-  type.Method<&AssetBundle::LoadFromFile>("LoadFromFile").Defaults(0u, uint64_t{0});
-  type.Method<&AssetBundle::UnloadAllAssetBundles>("UnloadAllAssetBundles");
+void ResourcePackage::Describe(Class<ResourcePackage, Object>& type) {
+  type.Name("Engine", "ResourcePackage");
+  type.Property<&ResourcePackage::name>("name");
+  type.Method<&ResourcePackage::Contains>("Contains");
+  type.Method<&ResourcePackage::GetAllAssetNames>("GetAllAssetNames");
+  type.Method<&ResourcePackage::LoadAsset>("LoadAsset");
+  type.Method<&ResourcePackage::Unload>("Unload");
+  type.Method<&ResourcePackage::Open>("Open").Defaults(0u, uint64_t{0});
+  type.Method<&ResourcePackage::UnloadAll>("UnloadAll");
 }
 
-Ref<AssetBundle> AssetBundle::Adopt(std::unique_ptr<Archive> archive) {
-  Ref<AssetBundle> b(new AssetBundle());
-  b->SetType(&TypeOf<AssetBundle>());
+Ref<ResourcePackage> ResourcePackage::Adopt(std::unique_ptr<Archive> archive) {
+  Ref<ResourcePackage> b(new ResourcePackage());
+  b->SetType(&TypeOf<ResourcePackage>());
   b->name_ = archive->name;
   for (size_t i = 0; i < archive->entryNames.size(); ++i) {
     const std::string& entry = archive->entryNames[i];
@@ -241,30 +239,30 @@ Ref<AssetBundle> AssetBundle::Adopt(std::unique_ptr<Archive> archive) {
   return b;
 }
 
-Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint32_t crc, uint64_t offset) {
+Ref<ResourcePackage> ResourcePackage::Open(const std::string& path, uint32_t crc, uint64_t offset) {
   std::string error;
   std::unique_ptr<Archive> a;
-  if (CheckCrc(path, crc, error)) a = Open(path, offset, error);
+  if (CheckCrc(path, crc, error)) a = OpenArchive(path, offset, error);
   if (!a) {
-    Log::Error("AssetBundle.LoadFromFile " + path + " failed: " + error);
+    Log::Error("ResourcePackage.Open " + path + " failed: " + error);
     return nullptr;
   }
   return Adopt(std::move(a));
 }
 
-std::vector<Ref<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() {
-  std::vector<Ref<AssetBundle>> out;
-  for (AssetBundle* b : Loaded().bundles) out.emplace_back(b);
+std::vector<Ref<ResourcePackage>> ResourcePackage::LoadedPackages() {
+  std::vector<Ref<ResourcePackage>> out;
+  for (ResourcePackage* b : Loaded().bundles) out.emplace_back(b);
   return out;
 }
 
-void AssetBundle::UnloadAllAssetBundles(bool unloadAllObjects) {
-  for (const Ref<AssetBundle>& b : GetAllLoadedAssetBundles()) b->Unload(unloadAllObjects);
+void ResourcePackage::UnloadAll(bool unloadAllObjects) {
+  for (const Ref<ResourcePackage>& b : LoadedPackages()) b->Unload(unloadAllObjects);
 }
 
-size_t AssetBundle::UnloadUnusedAssets() {
+size_t ResourcePackage::UnloadUnusedAssets() {
   size_t n = 0;
-  for (const Ref<AssetBundle>& b : GetAllLoadedAssetBundles()) {
+  for (const Ref<ResourcePackage>& b : LoadedPackages()) {
     n += std::erase_if(b->loaded_, [](auto& entry) {
       Asset* a = entry.second.Get();
       if (a->RefCount() > 1 || a->scriptProxy != 0) return false;
@@ -275,17 +273,17 @@ size_t AssetBundle::UnloadUnusedAssets() {
   return n;
 }
 
-bool AssetBundle::Contains(const std::string& assetName) const {
+bool ResourcePackage::Contains(const std::string& assetName) const {
   return archive_ && entries_.contains(ToLower(assetName));
 }
 
-std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+std::vector<std::string> ResourcePackage::GetAllAssetNames() const {
   std::vector<std::string> names;
   for (const auto& e : entries_) names.push_back(e.first);
   return names;
 }
 
-Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
+Ref<Asset> ResourcePackage::LoadAsset(const std::string& assetName) {
   if (!archive_) return nullptr;
   const std::string key = ToLower(assetName);
   if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
@@ -293,7 +291,7 @@ Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
   if (entry == entries_.end()) return nullptr;
   const std::string entryName = archive_->entryNames[entry->second];
   if (std::find(reading_.begin(), reading_.end(), key) != reading_.end()) {
-    Log::Error("AssetBundle " + name_ + ": " + entryName + " needs itself through its references");
+    Log::Error("ResourcePackage " + name_ + ": " + entryName + " needs itself through its references");
     return nullptr;
   }
   AssetData data{key, ExtensionOf(entryName), {}, name_ + ":" + entryName};
@@ -308,7 +306,7 @@ Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
     zip_fclose(f);
   }
   if (!ok) {
-    Log::Error("AssetBundle " + name_ + ": the entry " + entryName + " cannot be read");
+    Log::Error("ResourcePackage " + name_ + ": the entry " + entryName + " cannot be read");
     return nullptr;
   }
   Ref<Asset> asset;
@@ -317,7 +315,7 @@ Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
     asset = AssetKinds::Read(data);
   } catch (const std::exception& e) {
     reading_.pop_back();
-    Log::Error("AssetBundle " + name_ + ": " + e.what());
+    Log::Error("ResourcePackage " + name_ + ": " + e.what());
     return nullptr;
   }
   reading_.pop_back();
@@ -326,7 +324,7 @@ Ref<Asset> AssetBundle::LoadAsset(const std::string& assetName) {
   return asset;
 }
 
-void AssetBundle::Unload(bool unloadAllObjects) {
+void ResourcePackage::Unload(bool unloadAllObjects) {
   if (!archive_) return;
   std::map<std::string, Ref<Asset>> assets;
   assets.swap(loaded_);
@@ -340,20 +338,20 @@ void AssetBundle::Unload(bool unloadAllObjects) {
 
 // ---- asynchronous loads
 
-struct AssetBundleCreateRequest::Work {
+struct PackageLoadRequest::Work {
   std::string path;
   uint32_t crc = 0;
   uint64_t offset = 0;
   std::thread thread;
   std::atomic<bool> finished{false};
-  std::unique_ptr<AssetBundle::Archive> archive;  // written by the worker before `finished`
+  std::unique_ptr<ResourcePackage::Archive> archive;  // written by the worker before `finished`
   std::string error;
 };
 
-Ref<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path, uint32_t crc, uint64_t offset) {
-  Ref<AssetBundleCreateRequest> r(new AssetBundleCreateRequest());
-  r->SetType(&TypeOf<AssetBundleCreateRequest>());
-  auto work = std::make_shared<AssetBundleCreateRequest::Work>();
+Ref<PackageLoadRequest> ResourcePackage::OpenAsync(const std::string& path, uint32_t crc, uint64_t offset) {
+  Ref<PackageLoadRequest> r(new PackageLoadRequest());
+  r->SetType(&TypeOf<PackageLoadRequest>());
+  auto work = std::make_shared<PackageLoadRequest::Work>();
   work->path = path;
   work->crc = crc;
   work->offset = offset;
@@ -362,47 +360,47 @@ Ref<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& 
   Loaded().inFlight.push_back(work);
   work->thread = std::thread([w = work.get()] {
     std::string error;
-    if (CheckCrc(w->path, w->crc, error)) w->archive = Open(w->path, w->offset, error);
+    if (CheckCrc(w->path, w->crc, error)) w->archive = OpenArchive(w->path, w->offset, error);
     w->error = std::move(error);
     w->finished.store(true, std::memory_order_release);
   });
   return r;
 }
 
-void AssetBundle::JoinLoadsInFlight() {
+void ResourcePackage::JoinLoadsInFlight() {
   for (const auto& weak : Loaded().inFlight)
     if (auto w = weak.lock(); w && w->thread.joinable()) w->thread.join();
   Loaded().inFlight.clear();
 }
 
-AssetBundleCreateRequest::~AssetBundleCreateRequest() {
+PackageLoadRequest::~PackageLoadRequest() {
   if (work_ && work_->thread.joinable()) work_->thread.join();
 }
 
-void AssetBundleCreateRequest::Describe(Class<AssetBundleCreateRequest, Object>& type) {
-  type.Name("Engine", "AssetBundleCreateRequest");
-  type.Property<&AssetBundleCreateRequest::isDone>("isDone");
-  type.Method<&AssetBundleCreateRequest::IsDone>("IsDone");
-  type.Property<&AssetBundleCreateRequest::assetBundle>("assetBundle");
+void PackageLoadRequest::Describe(Class<PackageLoadRequest, Object>& type) {
+  type.Name("Engine", "PackageLoadRequest");
+  type.Property<&PackageLoadRequest::isDone>("isDone");
+  type.Method<&PackageLoadRequest::IsDone>("IsDone");
+  type.Property<&PackageLoadRequest::assetBundle>("assetBundle");
 }
 
-bool AssetBundleCreateRequest::isDone() {
+bool PackageLoadRequest::isDone() {
   if (!done_ && work_ && work_->finished.load(std::memory_order_acquire)) Finish();
   return done_;
 }
 
-Ref<AssetBundle> AssetBundleCreateRequest::assetBundle() {
+Ref<ResourcePackage> PackageLoadRequest::assetBundle() {
   if (!done_) Finish();
   return bundle_;
 }
 
-void AssetBundleCreateRequest::Finish() {
+void PackageLoadRequest::Finish() {
   if (done_) return;
   if (work_->thread.joinable()) work_->thread.join();
   if (work_->archive)
-    bundle_ = AssetBundle::Adopt(std::move(work_->archive));
+    bundle_ = ResourcePackage::Adopt(std::move(work_->archive));
   else
-    Log::Error("AssetBundle.LoadFromFileAsync " + work_->path + " failed: " + work_->error);
+    Log::Error("ResourcePackage.OpenAsync " + work_->path + " failed: " + work_->error);
   done_ = true;
 }
 

@@ -22,22 +22,21 @@
 
 namespace Engine {
 
-class AssetBundle : public Object {
+class ResourcePackage : public Object {
  public:
-  ~AssetBundle() override;
-  AssetBundle(const AssetBundle&) = delete;
-  AssetBundle& operator=(const AssetBundle&) = delete;
-  static void Describe(Class<AssetBundle, Object>& type);
+  ~ResourcePackage() override;
+  ResourcePackage(const ResourcePackage&) = delete;
+  ResourcePackage& operator=(const ResourcePackage&) = delete;
+  static void Describe(Class<ResourcePackage, Object>& type);
 
   // The package, or none after an error line naming the file and the fault
   // (missing, empty, truncated, not a package at that offset). `crc` 0 skips
   // the check of the whole file's CRC-32.
-  static Ref<AssetBundle> LoadFromFile(const std::string& path, uint32_t crc = 0, uint64_t offset = 0);
-  static Ref<class AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path, uint32_t crc = 0,
-                                                               uint64_t offset = 0);
+  static Ref<ResourcePackage> Open(const std::string& path, uint32_t crc = 0, uint64_t offset = 0);
+  static Ref<class PackageLoadRequest> OpenAsync(const std::string& path, uint32_t crc = 0, uint64_t offset = 0);
   // Every package loaded and not yet unloaded, in load order.
-  static std::vector<Ref<AssetBundle>> GetAllLoadedAssetBundles();
-  static void UnloadAllAssetBundles(bool unloadAllObjects);
+  static std::vector<Ref<ResourcePackage>> LoadedPackages();
+  static void UnloadAll(bool unloadAllObjects);
   // Waits until the worker of every asynchronous load in flight has
   // finished; their requests turn done when next asked. Tests step frames
   // with it in place of waiting on the clock.
@@ -64,9 +63,9 @@ class AssetBundle : public Object {
   struct Registry;
 
  private:
-  friend class AssetBundleCreateRequest;
-  AssetBundle() = default;
-  static Ref<AssetBundle> Adopt(std::unique_ptr<Archive> archive);
+  friend class PackageLoadRequest;
+  ResourcePackage() = default;
+  static Ref<ResourcePackage> Adopt(std::unique_ptr<Archive> archive);
 
   std::string name_;
   std::shared_ptr<Registry> registry_;
@@ -80,27 +79,27 @@ class AssetBundle : public Object {
 // finished (it is asked, never told, so nothing waits on a queue that may be
 // gone); asking for `assetBundle` before that finishes the load at once. A
 // routine waits for it by yielding frames until `isDone`.
-class AssetBundleCreateRequest : public Object {
+class PackageLoadRequest : public Object {
  public:
-  ~AssetBundleCreateRequest() override;
-  AssetBundleCreateRequest(const AssetBundleCreateRequest&) = delete;
-  AssetBundleCreateRequest& operator=(const AssetBundleCreateRequest&) = delete;
-  static void Describe(Class<AssetBundleCreateRequest, Object>& type);
+  ~PackageLoadRequest() override;
+  PackageLoadRequest(const PackageLoadRequest&) = delete;
+  PackageLoadRequest& operator=(const PackageLoadRequest&) = delete;
+  static void Describe(Class<PackageLoadRequest, Object>& type);
 
   bool isDone();
   bool IsDone() { return isDone(); }
   // The package, or none when the load failed.
-  Ref<AssetBundle> assetBundle();
+  Ref<ResourcePackage> assetBundle();
 
   struct Work;
 
  private:
-  friend class AssetBundle;
-  AssetBundleCreateRequest() = default;
+  friend class ResourcePackage;
+  PackageLoadRequest() = default;
   void Finish();
 
   std::shared_ptr<Work> work_;
-  Ref<AssetBundle> bundle_;
+  Ref<ResourcePackage> bundle_;
   bool done_ = false;
 };
 
