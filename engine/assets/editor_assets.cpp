@@ -12,79 +12,86 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The parts of a relative path, without empty and "." parts; none when a
+// The parts of a relative path, without empty and "." parts; false when a
 // part climbs out with "..".
-std::optional<std::vector<std::string>> PartsOf(const std::string& relative) {
-  std::vector<std::string> parts;
+bool PartsOf(const std::string& relative, std::vector<std::string>& parts) {
   size_t start = 0;
   while (start <= relative.size()) {
     size_t end = relative.find('/', start);
     if (end == std::string::npos) end = relative.size();
     std::string part = relative.substr(start, end - start);
     start = end + 1;
-    if (part == "..") return std::nullopt;
+    if (part == "..") return false;
     if (!part.empty() && part != ".") parts.push_back(std::move(part));
   }
-  return parts;
+  return true;
 }
 
 // The entry of `folder` called `name`: that exact one, else the first in
-// name order that differs in letter case only.
-std::optional<fs::path> EntryIgnoringCase(const fs::path& folder, const std::string& name) {
+// name order that differs in letter case only; empty when there is none.
+fs::path EntryIgnoringCase(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   if (fs::exists(folder / name, ec)) return folder / name;
   const std::string wanted = ToLower(name);
-  std::optional<fs::path> found;
+  fs::path found;
   try {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
       if (ToLower(e.path().filename().string()) != wanted) continue;
-      if (!found || e.path() < *found) found = e.path();
+      if (found.empty() || e.path() < found) found = e.path();
     }
   } catch (const fs::filesystem_error&) {
-    return std::nullopt;
+    return {};
   }
   return found;
 }
 
-std::optional<fs::path> Walk(const fs::path& root, const std::vector<std::string>& parts) {
+// The path below `root` whose parts match without regard to case; empty when there is none.
+fs::path Walk(const fs::path& root, const std::vector<std::string>& parts) {
   fs::path at = root;
   for (const std::string& part : parts) {
-    std::optional<fs::path> next = EntryIgnoringCase(at, part);
-    if (!next) return std::nullopt;
-    at = *next;
+    at = EntryIgnoringCase(at, part);
+    if (at.empty()) return {};
   }
   return at;
+}
+
+// The file of `folder` whose name without extension is `stem` (any case),
+// ".meta" side files skipped; empty when there is none.
+fs::path FileByStem(const fs::path& folder, const std::string& stem) {
+  fs::path best;
+  try {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+      const fs::path& p = e.path();
+      if (!e.is_regular_file() || p.extension() == ".meta" || ToLower(p.stem().string()) != stem) continue;
+      if (best.empty() || p.filename() < best.filename()) best = p;
+    }
+  } catch (const fs::filesystem_error&) {
+    return {};
+  }
+  return best;
 }
 
 }  // namespace
 
 std::optional<fs::path> EditorAssets::FindIgnoringCase(const fs::path& root, const std::string& relative) {
-  const auto parts = PartsOf(relative);
-  if (!parts || parts->empty()) return std::nullopt;
-  std::optional<fs::path> file = Walk(root, *parts);
+  std::vector<std::string> parts;
+  if (!PartsOf(relative, parts) || parts.empty()) return std::nullopt;
+  const fs::path file = Walk(root, parts);
   std::error_code ec;
-  if (!file || !fs::is_regular_file(*file, ec)) return std::nullopt;
+  if (file.empty() || !fs::is_regular_file(file, ec)) return std::nullopt;
   return file;
 }
 
 std::optional<fs::path> EditorAssets::FindWithoutExtension(const fs::path& root, const std::string& relative) {
-  auto parts = PartsOf(relative);
-  if (!parts || parts->empty()) return std::nullopt;
-  const std::string stem = ToLower(parts->back());
-  parts->pop_back();
-  const std::optional<fs::path> folder = Walk(root, *parts);
-  if (!folder) return std::nullopt;
-  std::optional<fs::path> best;
-  try {
-    for (const fs::directory_entry& e : fs::directory_iterator(*folder)) {
-      const fs::path& p = e.path();
-      if (!e.is_regular_file() || p.extension() == ".meta" || ToLower(p.stem().string()) != stem) continue;
-      if (!best || p.filename() < best->filename()) best = p;
-    }
-  } catch (const fs::filesystem_error&) {
-    return std::nullopt;
-  }
-  return best;
+  std::vector<std::string> parts;
+  if (!PartsOf(relative, parts) || parts.empty()) return std::nullopt;
+  const std::string stem = ToLower(parts.back());
+  parts.pop_back();
+  const fs::path folder = Walk(root, parts);
+  if (folder.empty()) return std::nullopt;
+  const fs::path file = FileByStem(folder, stem);
+  if (file.empty()) return std::nullopt;
+  return file;
 }
 
 Ref<Asset> EditorAssets::LoadAtPath(const fs::path& file, const std::string& name) {

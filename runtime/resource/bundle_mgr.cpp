@@ -1,8 +1,7 @@
 #include "runtime/resource/bundle_mgr.h"
 
-#include <time.h>
-
 #include <algorithm>
+#include <ctime>
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"

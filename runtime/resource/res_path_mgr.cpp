@@ -280,7 +280,9 @@ std::optional<std::string> ResPathMgr::LoadSyncStreamingAssets(const std::string
   }
   const Engine::Device& d = Dev();
   if (!d.IsEditor() && OnAndroid()) return AndroidAssetPlugin::GetAssetBytes(path);
-  return ReadAllBytes(StreamingFile(path)->string());
+  const std::optional<fs::path> file = StreamingFile(path);
+  // Gone since the test above: the read names the missing file.
+  return ReadAllBytes(file ? file->string() : d.streamingAssetsPath + "/" + path);
 }
 
 }  // namespace Drask::Resource
