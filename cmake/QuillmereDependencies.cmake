@@ -50,3 +50,5 @@ pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 if(NOT TARGET PkgConfig::STB)
   pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 endif()
+# Patterns of the pack table.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)

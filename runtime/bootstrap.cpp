@@ -13,12 +13,14 @@
 #include "engine/scene/register.h"
 #include "engine/tween/register.h"
 #include "engine/ui/register.h"
+#include "engine/vendors/event_analytics.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
 #include "runtime/hotupdate/register.h"
 #include "runtime/mvvm/register.h"
 #include "runtime/network/register.h"
+#include "runtime/resource/register.h"
 #include "runtime/sdk/register.h"
 #include "runtime/sdk/sdk_agent.h"
 
@@ -46,6 +48,10 @@ void InstallRuntime(Engine::Application& app) {
   Engine::InstallUi(app);
   RegisterCoreClasses(registry);
   InstallCoreServices();
+  Resource::RegisterResourceClasses(registry);
+  Resource::InstallResourceServices();
+  // The analytics stand-in is process-wide, as the SDK is; each Application starts it empty.
+  Engine::Vendors::EventAnalytics::Clear();
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
   RegisterHotUpdateClasses(registry);

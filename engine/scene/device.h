@@ -46,6 +46,8 @@ struct Device {
   std::string streamingAssetsPath;  // packaged, read-only
   std::string temporaryCachePath;
   std::string applicationPackage;  // the application's zip archive on Android, else empty
+  // The editor's active build target: "Android", "iOS", "StandaloneOSX", "StandaloneWindows64", ...
+  std::string buildTarget = "Android";
   std::string version = "1.0.0";
   std::string uniqueIdentifier;  // empty: derived from the machine's identity
   std::string model;             // the hardware model, as the phone reports it

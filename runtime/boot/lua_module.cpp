@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "runtime/core/engine_setting.h"
+#include "runtime/resource/resource_manager.h"
 
 namespace Drask {
 
@@ -18,7 +19,6 @@ const char* const LuaModule::luaFilePath[4] = {
 namespace {
 
 struct Hooks {
-  std::function<std::optional<std::string>(const std::string&)> packageReader;
   std::function<void()> heapCollector;
 };
 
@@ -26,9 +26,6 @@ Hooks& GetHooks() { return Engine::Statics::Get<Hooks>(); }
 
 }  // namespace
 
-std::function<std::optional<std::string>(const std::string&)>& LuaModule::PackageReader() {
-  return GetHooks().packageReader;
-}
 std::function<void()>& LuaModule::HeapCollector() { return GetHooks().heapCollector; }
 
 // ---- LuaPeerTable
@@ -261,9 +258,9 @@ std::optional<std::string> LuaModule::CustomLoader(std::string& filePath) {
   Engine::Application& app = Engine::Application::Current();
   if (!app.device().IsEditor() || EngineSetting::Inst()->UsedAssetBundle()) {
     std::string path = Engine::ReplaceAll(Engine::ReplaceAll(filePath, "\\", "/"), ".lua", "");
-    if (PackageReader()) {
-      if (auto bytes = PackageReader()("Luac/" + path)) return bytes;
-    }
+    // The asset stays retained by the cache until everything is released.
+    Engine::Ref<Engine::Asset> asset = Resource::ResourceManager::LoadAsset("Luac/" + path);
+    if (auto* text = dynamic_cast<Engine::TextAsset*>(asset.Get())) return text->bytes();
     Engine::Log::Error("未找到Lua文件：" + path);
     return std::nullopt;
   }

@@ -67,9 +67,6 @@ class LuaModule : public SingletonComponent<LuaModule> {
   void ReEnter(Engine::Component* runner = nullptr);
   bool Reentering() const { return reentering_; }
 
-  // Reads a module's bytes from the resource packages, for the package
-  // branch of the loader; set by the resource layer.
-  static std::function<std::optional<std::string>(const std::string& path)>& PackageReader();
   // Runs a full collection of the system's own heap; set by the resource layer.
   static std::function<void()>& HeapCollector();
 

@@ -1,9 +1,19 @@
 #include "runtime/boot/main.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "runtime/boot/gate_config.h"
+#include "runtime/boot/localization.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/core/co_util.h"
+#include "runtime/core/device_utils.h"
+#include "runtime/core/engine_utils.h"
+#include "runtime/core/event_analytics_sender.h"
+#include "runtime/resource/assets_mgr.h"
+#include "runtime/resource/res_path_mgr.h"
+#include "runtime/resource/resource_manager.h"
 
 namespace Drask {
 namespace {
@@ -13,6 +23,7 @@ struct MainStatics {
   Engine::Ref<HotUpdateModule> UpdateModule;
   Engine::Ref<EngineSetting> engineSetting;
   std::string thinkingappid;
+  std::string startFailure;
   Main::Hooks hooks;
 };
 
@@ -29,6 +40,9 @@ void AppIdSet(std::string v) { Statics().thinkingappid = std::move(v); }
 
 bool InEditor() { return Engine::Application::Current().device().IsEditor(); }
 
+// A 32-bit float as analytics carries it: its shortest text, as a JSON number.
+nlohmann::ordered_json Seconds(float value) { return std::stod(Engine::ShortestText(value)); }
+
 }  // namespace
 
 Main::Hooks& Main::Seams() { return Statics().hooks; }
@@ -36,6 +50,7 @@ bool& Main::IronSourceTest() { return Statics().IronSourceTest; }
 Engine::Ref<HotUpdateModule>& Main::UpdateModule() { return Statics().UpdateModule; }
 Engine::Ref<EngineSetting>& Main::engineSetting() { return Statics().engineSetting; }
 std::string& Main::thinkingappid() { return Statics().thinkingappid; }
+std::string& Main::StartFailure() { return Statics().startFailure; }
 
 void Main::Describe(Engine::Class<Main, SingletonComponent<Main>>& type) {
   type.Property<&Main::Inst>("Inst");
@@ -66,7 +81,16 @@ void Main::Stamp(const char* step) const {
 }
 
 void Main::Event(const std::string& name, const std::string& properties) const {
-  if (Seams().sendEvent) Seams().sendEvent(name, properties);
+  Utils::EventAnalyticsSender::Send(name, properties, thinkingappid());
+}
+
+std::string Main::LocalVersion() const {
+  try {
+    return Resource::ResourceManager::GetLocalVersion();
+  } catch (const std::exception& e) {
+    Engine::Log::Error(std::string("Main: ") + e.what());
+    return {};
+  }
 }
 
 void Main::Awake() {
@@ -76,9 +100,19 @@ void Main::Awake() {
     EngineSetting::Inst()->SetOpenGameUpdate(true);
   }
   if (!sceneObject()->GetComponent<LuaModule>()) sceneObject()->AddComponent<LuaModule>();
+  if (!sceneObject()->GetComponent<Resource::AssetsMgr>()) sceneObject()->AddComponent<Resource::AssetsMgr>();
   if (Seams().addHostComponents) Seams().addHostComponents(*this);
-  if (Seams().prepareResources) Seams().prepareResources();
-  if (Seams().gateValue) thinkingappid() = Seams().gateValue("thinkingAppId");
+  Resource::ResPathMgr::Instance();
+  Resource::ResourceManager::PreloadManifest();
+  try {
+    thinkingappid() = GateConfig::GetValue("thinkingAppId").value_or("");
+  } catch (const std::exception& e) {
+    StartFailure() = e.what();
+    Engine::Log::Error(std::string("Main: the start stops: ") + e.what());
+    SetEnabled(false);
+    Engine::Application::Current().Quit();
+    return;
+  }
   Engine::Application::Current().DontDestroyOnLoad(sceneObject());
   if (Seams().setPoolRoot) Seams().setPoolRoot(pool_root.Get());
   Stamp("Awake");
@@ -89,36 +123,43 @@ void Main::Start() { Engine::Component::StartRoutine(StartRoutine()); }
 Engine::Routine Main::StartRoutine() {
   co_yield Engine::WaitForEndOfFrame();
   if (IronSourceTest()) co_yield Engine::WaitForSeconds(99999);
-  if (Seams().initLanguage) Seams().initLanguage("");
+  InitLanguage();
   Stamp("InitLanguage");
   if (UpdateModule()) UpdateModule()->OpenLoading();
-  const std::string version = Seams().localVersion ? Seams().localVersion() : std::string();
   if (!InEditor()) {
-    Event("zv_app_run", Engine::Format("{{\"cur_ver\":\"{0}\",\"use_time\":{1}}}", {version, RealTime()}));
+    nlohmann::ordered_json p;
+    p["cur_ver"] = LocalVersion();
+    p["use_time"] = Seconds(RealTime());
+    Event("zv_app_run", p.dump());
   }
   check_hot_update_ts = RealTime();
-  const bool local = Seams().isLocalStage && Seams().isLocalStage();
-  if (!EngineSetting::Inst()->OpenGameUpdate() || InEditor() || local || !Seams().checkUpdate) {
+  if (!EngineSetting::Inst()->OpenGameUpdate() || InEditor() || GateConfig::IsLocal() || !Seams().checkUpdate) {
     GotoGame();
     co_return;
   }
-  if (!InEditor()) Event("zv_check_version", Engine::Format("{{\"use_time\":{0}}}", {RealTime()}));
+  if (!InEditor()) {
+    nlohmann::ordered_json p;
+    p["use_time"] = Seconds(RealTime());
+    Event("zv_check_version", p.dump());
+  }
   Stamp("StartCheckVersion");
   if (UpdateModule()) UpdateModule()->SetLoadingTip("init_game");
-  old_ver = version;
+  old_ver = LocalVersion();
   Seams().checkUpdate();
 }
 
 void Main::GotoGame() {
   Stamp("StartGoToGame");
   if (!InEditor()) {
-    Event("zv_goto_luagame", Engine::Format("{{\"use_time\":{0},\"check_hot_update_duration\":{1}}}",
-                                            {RealTime(), RealTime() - check_hot_update_ts}));
+    nlohmann::ordered_json p;
+    p["use_time"] = Seconds(RealTime());
+    p["check_hot_update_duration"] = Seconds(RealTime() - check_hot_update_ts);
+    Event("zv_goto_luagame", p.dump());
   }
-  if (Seams().reloadLanguage) Seams().reloadLanguage("");
+  Fenwrit::Locale::Localization::Reload(Utils::EngineUtils::GetPlayerData("PlayerLanguage", ""));
   if (UpdateModule()) {
     UpdateModule()->SetLoadingTip("init_game");
-    UpdateModule()->SetLoadingTipUp(Seams().localize ? Seams().localize("loading") : std::string());
+    UpdateModule()->SetLoadingTipUp(Fenwrit::Locale::Localization::Get("loading").value_or(""));
     UpdateModule()->SetProgress(1);
   }
   Engine::Component::StartRoutine(LaunchRoutine());
@@ -134,9 +175,13 @@ Engine::Routine Main::LaunchRoutine() {
 void Main::FinishHotUpdate() {
   Stamp("FinishHotUpdate");
   if (update_end_ts == 0) update_end_ts = static_cast<float>(Engine::Application::Current().clock().unscaledTime);
-  const std::string newVersion = Seams().localVersion ? Seams().localVersion() : std::string();
-  if (!InEditor())
-    Event("zv_finish_hotupdate", Engine::Format("{{\"new_ver\":\"{0}\",\"use_time\":{1}}}", {newVersion, RealTime()}));
+  const std::string newVersion = LocalVersion();
+  if (!InEditor()) {
+    nlohmann::ordered_json p;
+    p["new_ver"] = newVersion;
+    p["use_time"] = Seconds(RealTime());
+    Event("zv_finish_hotupdate", p.dump());
+  }
   if (Seams().reportUpdate) Seams().reportUpdate(old_ver, newVersion);
   LuaModule::Inst()->FinishHotUpdate();
   Invoke("Restart", 0.1f);
@@ -148,7 +193,8 @@ void Main::Restart() {
   CoUtil::StopAllCoroutines();
   if (UpdateModule()) UpdateModule()->CloseLoading();
   app.SetTimeScale(1);
-  if (Seams().restartResources) Seams().restartResources();
+  Resource::ResourceManager::DisposeAll();
+  Resource::ResourceManager::PreloadManifest();
   if (UpdateModule()) UpdateModule()->OpenLoading();
   Stamp("ReCheckVersion");
   if (Seams().checkUpdate)
@@ -161,6 +207,20 @@ void Main::ReEnterLua() { LuaModule::Inst()->ReEnter(this); }
 
 void Main::SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize) {
   LuaModule::Inst()->SetLoadingPercent(percent, finishedSize, totalSize);
+}
+
+void Main::InitLanguage() {
+  std::string code = Utils::EngineUtils::GetPlayerData("PlayerLanguage", "");
+  if (code.empty())
+    code = Utils::DeviceUtils::GetLanguageCode(static_cast<int>(Engine::Application::Current().device().language));
+  if (!Fenwrit::Locale::Localization::IsSupported(code))
+    code = Utils::DeviceUtils::GetLanguageCode(static_cast<int>(Engine::SystemLanguage::English));
+  Utils::EngineUtils::SetPlayerData("PlayerLanguage", code);
+  nlohmann::ordered_json p;
+  p["language_code"] = code;
+  Event("zv_language", p.dump());
+  Fenwrit::Locale::Localization::SetLocaleCode(code);
+  Engine::Log::Warning("---设置多语言：" + code);
 }
 
 void Main::OnOffDebug(bool on) {

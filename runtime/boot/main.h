@@ -7,8 +7,12 @@
 // content. It is never destroyed while the application runs.
 //
 // Calls that point up the house (the version check, the SDK facade, the
-// analytics sender) go through `Hooks`, set by the start-up wiring and skipped
-// while unset; an unset version check goes straight to the game.
+// sprite atlases and the object registries) go through `Hooks`, set by the
+// start-up wiring and skipped while unset; an unset version check goes
+// straight to the game.
+//
+// A stage or gate configuration that cannot be read stops the start: the
+// error names the file, `StartFailure` holds it and the application quits.
 
 #include <functional>
 #include <string>
@@ -24,21 +28,10 @@ namespace Drask {
 class Main : public SingletonComponent<Main> {
  public:
   struct Hooks {
-    std::function<void()> checkUpdate;  // the version check
-    std::function<void(const std::string& language)> initLanguage;
-    std::function<void(const std::string& language)> reloadLanguage;
-    std::function<std::string(const std::string& key)> localize;
-    std::function<std::string()> localVersion;
-    std::function<bool()> isLocalStage;
-    std::function<std::string(const std::string& key)> gateValue;
-    std::function<void()> prepareResources;               // resource paths, then the dependency manifest
+    std::function<void()> checkUpdate;                    // the version check
     std::function<void(Engine::Transform*)> setPoolRoot;  // the parent of objects made for scripts
-    // The event-analytics sender. Also called on the publisher SDK's thread
-    // ("zv_sdk_fail"), where it may read nothing of the Application's statics.
-    std::function<void(const std::string& name, const std::string& properties)> sendEvent;
     std::function<void(const std::string& oldVersion, const std::string& newVersion)> reportUpdate;
-    std::function<void()> restartResources;  // release everything, reload the manifest
-    std::function<void(Main&)> addHostComponents;
+    std::function<void(Main&)> addHostComponents;  // the host components of higher layers
   };
   static Hooks& Seams();
 
@@ -50,6 +43,8 @@ class Main : public SingletonComponent<Main> {
   void ReEnterLua();
   void SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize);
   void OnOffDebug(bool on);
+  // Chooses the language, saves it and loads its string table.
+  void InitLanguage();
 
   // Scene references.
   Engine::Handle<Engine::SceneObject> debug_root;
@@ -68,6 +63,8 @@ class Main : public SingletonComponent<Main> {
   static Engine::Ref<HotUpdateModule>& UpdateModule();
   static Engine::Ref<EngineSetting>& engineSetting();
   static std::string& thinkingappid();
+  // Why the start stopped; empty while it goes on.
+  static std::string& StartFailure();
 
  protected:
   void Awake() override;
@@ -78,6 +75,7 @@ class Main : public SingletonComponent<Main> {
   Engine::Routine LaunchRoutine();
   void Stamp(const char* step) const;
   void Event(const std::string& name, const std::string& properties) const;
+  std::string LocalVersion() const;
   float RealTime() const;
 };
 

@@ -5,6 +5,8 @@
 #include "engine/base/log.h"
 #include "engine/vendors/ad_mediation.h"
 #include "runtime/boot/main.h"
+#include "runtime/core/event_analytics_sender.h"
+#include "runtime/resource/resource_manager.h"
 #include "runtime/sdk/fire_base_sdk.h"
 #include "runtime/sdk/orvex_sdk_bridge.h"
 
@@ -76,10 +78,13 @@ void SDKAgent::InitSDK() {
     if (channel->initialized)
       OrvexSDKBridge::sFBLogEvent(*bridge, "fb_mobile_activate_app", "", "", "", "", "", "", "", "");
   };
-  actions.sendEvent = Drask::Main::Seams().sendEvent;
+  // The app id is read here, on the main thread: the SDK's thread must not
+  // reach the Application's statics.
+  actions.sendEvent = [appId = Drask::Main::thinkingappid()](const std::string& name, const std::string& properties) {
+    Drask::Utils::EventAnalyticsSender::Send(name, properties, appId);
+  };
   channel_->SetActions(std::move(actions));
-  const auto& localVersion = Drask::Main::Seams().localVersion;
-  OrvexSDKBridge::sInit(channel_, localVersion ? localVersion() : std::string());
+  OrvexSDKBridge::sInit(channel_, Drask::Resource::ResourceManager::GetLocalVersion());
   FireBaseSDK::sInit(channel_);
 }
 

@@ -49,6 +49,8 @@ TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
   Tests::TempFolder project;
   project.Write("Assets/Scenes/Boot.scene",
                 R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
+  project.Write("Assets/StreamingAssets/stage", "Local");
+  project.Write("Assets/StreamingAssets/config.json", "{}");
   project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
                 "function GlobalUpdate() n = (n or 0) + 1 if n == 3 then Host.Engine.Application.Quit() end end\n"
                 "function GlobalApplicationQuit() print('told to quit at ' .. n) end");

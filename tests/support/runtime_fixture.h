@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/bootstrap.h"
+#include "runtime/resource/register.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,6 +22,7 @@ class RuntimeFixture : public ::testing::Test {
  protected:
   RuntimeFixture() : app_(MakeDevice(project_)) {
     Drask::InstallRuntime(app_);
+    Drask::Resource::InstallEditorLoader();  // as the player does for a project folder
     app_.RunStartupHooks();
   }
 

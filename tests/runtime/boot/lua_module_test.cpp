@@ -26,21 +26,6 @@ TEST_F(LuaModuleTest, AMissingModuleIsLoggedAndRequireFails) {
   EXPECT_TRUE(log_.Contains("未找到Lua文件：ui/main/view.lua"));
 }
 
-TEST_F(LuaModuleTest, InPackageModeModulesComeFromTheTextAssetsUnderLuac) {
-  EngineSetting::Inst()->SetUsedAssetBundle(true);
-  std::vector<std::string> asked;
-  LuaModule::PackageReader() = [&](const std::string& path) -> std::optional<std::string> {
-    asked.push_back(path);
-    if (path == "Luac/ui/main/view") return std::string("return 'packed'");
-    if (path == "Luac/Bootstrap") return std::string("booted = true");
-    return std::nullopt;
-  };
-  Launch("");
-  EXPECT_TRUE(Run("return booted").Truthy());
-  EXPECT_EQ(RunText("return require 'ui.main.view'"), "packed");
-  EXPECT_EQ(asked.back(), "Luac/ui/main/view");
-}
-
 TEST_F(LuaModuleTest, AModuleNameIsAValueNeverCode) {
   Script("Bootstrap", "");
   LuaModule::Inst()->LaunchLua();

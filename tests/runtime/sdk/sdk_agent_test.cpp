@@ -41,7 +41,7 @@ TEST_F(SDKAgentTest, AScriptLogsInListsProductsAndBuysOnADesktop) {
   ASSERT_GE(journal.size(), 6u);
   EXPECT_EQ(journal[0],
             R"(init {"language":"en","app_publish_area":1,"isShowPrivacy":false,"quick_login_type":"guest",)"
-            R"("isHiddenLoginBackBtn":true,"iap_pay_type":"google","game_version":"",)"
+            R"("isHiddenLoginBackBtn":true,"iap_pay_type":"google","game_version":"1.0.0",)"
             R"("loginParams":{"login_guest":2,"login_facebook":false,"login_twitter":false,"login_phone":false}})");
   EXPECT_EQ(journal[1], "CreateFBLogger");
   EXPECT_EQ(journal[2], "fbLogEvent fb_mobile_activate_app");
@@ -65,7 +65,7 @@ TEST_F(SDKAgentTest, FailuresAndCancellationsReachTheirOwnCallbacks) {
   Deliver();
   EXPECT_EQ(Heard(), Strings{"onInitFail|nil"});
   EXPECT_FALSE(Run("return agent.initialized").Truthy());
-  EXPECT_EQ(sent_, Strings{R"(zv_sdk_fail {"value":1})"});
+  EXPECT_EQ(Sent(), Strings{R"(zv_sdk_fail {"value":1})"});
   Publisher().WaitIdle();  // the toast is shown on the activity's thread
   EXPECT_EQ(Publisher().Journal().back(), "toast 获取SDK初始化配置失败");
 
@@ -259,6 +259,7 @@ TEST_F(SceneFacadeTest, AFinishedUpdateReachesTheFacadeThatTheSceneHolds) {
   log_.Expect("^FB上抛了事件fb_mobile_activate_app$");
   log_.Expect("^调用了OrvexSDK接口：logEvent");
   log_.Expect("^上报了FA事件");
+  project_.Write("Assets/StreamingAssets/version.txt", "1.0.0");
   auto* placed = Engine::SceneObject::Create("SDK")->AddComponent<SDKAgent>();
   Frames(1);  // it starts and initialises the SDKs
   Engine::Vendors::OrvexPlatformStandIn::Current().WaitIdle();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/vendors/ad_mediation.h"
+#include "engine/vendors/event_analytics.h"
 #include "engine/vendors/mobile_analytics.h"
 #include "engine/vendors/orvex_platform.h"
 #include "runtime/boot/main.h"
@@ -22,9 +23,12 @@ class SdkTest : public RuntimeFixture {
     // Every start logs the analytics check and the first app event.
     log_.Expect("^--FireBase 成功$");
     log_.Expect("^FB上抛了事件fb_mobile_activate_app$");
-    Drask::Main::Seams().sendEvent = [this](const std::string& name, const std::string& properties) {
-      sent_.push_back(name + " " + properties);
-    };
+    // The publisher SDK is started with the installed version.
+    project_.Write("Assets/StreamingAssets/version.txt", "1.0.0");
+    // The event-analytics stand-in drops events of instances it never started.
+    Drask::Main::thinkingappid() = "sdk-test-app";
+    Engine::Vendors::EventAnalytics::StartInstance("sdk-test-app", "", Engine::Vendors::EventAnalytics::Mode::Normal,
+                                                   "UTC");
     Launch(R"(
       heard = {}
       agent = Host.SDKAgent.Inst
@@ -68,7 +72,13 @@ class SdkTest : public RuntimeFixture {
     Heard();
   }
 
-  std::vector<std::string> sent_;
+  // The analytics events sent so far, as "name properties".
+  std::vector<std::string> Sent() const {
+    std::vector<std::string> out;
+    for (const auto& record : Engine::Vendors::EventAnalytics::Sent())
+      if (record.appId == "sdk-test-app") out.push_back(record.name + " " + record.properties);
+    return out;
+  }
 };
 
 }  // namespace Tests

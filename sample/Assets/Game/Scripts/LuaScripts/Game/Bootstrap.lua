@@ -30,6 +30,10 @@ local function bind(hero, speed)
   return behaviour
 end
 
+-- Every text the player reads comes from the string table of the chosen language.
+local Localization = Host.Fenwrit.Locale.Localization
+print("Bootstrap: [" .. tostring(Localization.LocaleCode) .. "] " .. Localization.Get("greeting", "Ada"))
+
 -- Scene objects outlive a re-entry of the scripts, but the scripts of the old
 -- environment do not: the new one finds the hero and binds it again.
 local hero = Host.Engine.SceneObject.Find("Hero")
@@ -42,6 +46,10 @@ end
 
 hero = Host.Engine.SceneObject("Hero")
 bind(hero, 2)
+
+-- A template out of the resource packages (the project's files in the editor).
+local banner = Host.Drask.Resource.ResourceManager.Instantiate("Prefabs/Banner")
+print("Bootstrap: the banner stands, with " .. banner.transform.childCount .. " flag")
 
 -- A routine of the tracked runner: one second of game time, then a fresh
 -- Lua environment.

@@ -1,0 +1,46 @@
+#pragma once
+// Stand-in for the event-analytics SDK: instances by app id, started with a
+// collection endpoint, which track events with their properties and send
+// them when flushed. Nothing leaves the machine; what would have been sent
+// is written to the journal, which tests read. Safe from any thread: every
+// call takes one lock.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine::Vendors {
+
+class EventAnalytics {
+ public:
+  enum class Mode { Normal, Debug };
+  static constexpr int kAllAutoEvents = 243;
+
+  struct Record {
+    std::string appId;
+    std::string call;        // "start", "track", "flush", "identify", "clearSuperProperties", "enableAutoTrack"
+    std::string name;        // the event's name; the endpoint of a start; the id of an identify
+    std::string properties;  // the event's properties as JSON text; the time zone of a start
+    int64_t value = 0;       // the automatic events of enableAutoTrack; events sent by a flush
+  };
+
+  // Starts the instance of the app id; the first started one is the default.
+  static void StartInstance(const std::string& appId, const std::string& serverUrl, Mode mode,
+                            const std::string& timeZone);
+  // Tracks on the app id's instance (the default one for ""); an event for
+  // an instance that was never started is dropped and journaled as such.
+  static void Track(const std::string& eventName, const std::string& propertiesJson, const std::string& appId = "");
+  // Sends what the instance tracked since its last flush.
+  static void Flush(const std::string& appId = "");
+  static void Identify(const std::string& distinctId, const std::string& appId = "");
+  static void ClearSuperProperties(const std::string& appId = "");
+  static void EnableAutoTrack(int events, const std::string& propertiesJson = "{}", const std::string& appId = "");
+
+  // The journal, oldest first; "sent" records are the events that a flush sent.
+  static std::vector<Record> Journal();
+  // Events sent (flushed) so far, in order.
+  static std::vector<Record> Sent();
+  static void Clear();
+};
+
+}  // namespace Engine::Vendors

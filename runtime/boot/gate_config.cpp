@@ -1,0 +1,100 @@
+#include "runtime/boot/gate_config.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/statics.h"
+#include "runtime/resource/resource_manager.h"
+
+namespace {
+
+struct GateState {
+  std::string Stage = "Develop";
+  bool _islocal = false;
+  bool loaded = false;
+  nlohmann::json ins;
+};
+
+GateState& State() { return Engine::Statics::Get<GateState>(); }
+
+std::optional<std::string> TextOf(const nlohmann::json& v) {
+  if (v.is_null()) return std::nullopt;
+  if (v.is_string()) return v.get<std::string>();
+  return v.dump();
+}
+
+const nlohmann::json& Loaded() {
+  GateConfig::LoadFromJson();
+  return State().ins;
+}
+
+}  // namespace
+
+void GateConfig::Describe(Engine::Class<GateConfig>& type) {
+  type.Name("", "GateConfig");
+  type.Method<&GateConfig::LoadFromJson>("LoadFromJson");
+  type.Method<&GateConfig::GetValue>("GetValue");
+  type.Method<&GateConfig::GetStageValue>("GetStageValue");
+  type.Method<&GateConfig::RawGet>("RawGet");
+  type.Method<&GateConfig::GetStage>("GetStage");
+  type.Property<&GateConfig::IsLocal>("IsLocal");
+  type.Property<&GateConfig::Stage>("Stage");
+}
+
+std::string GateConfig::LoadFromJson() {
+  GateState& s = State();
+  if (!s.loaded) {
+    std::string stage;
+    std::string text;
+    try {
+      stage = Drask::Resource::ResourceManager::GetLocalStage();
+    } catch (const std::exception& e) {
+      throw Engine::IOError(std::string("GateConfig: the stage file \"stage\" cannot be read: ") + e.what());
+    }
+    try {
+      text = Drask::Resource::ResourceManager::GetLocalConfig();
+    } catch (const std::exception& e) {
+      throw Engine::IOError(std::string("GateConfig: the configuration \"config.json\" cannot be read: ") + e.what());
+    }
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+      throw Engine::FormatError("GateConfig: the configuration \"config.json\" is not a JSON object");
+    s.Stage = stage;
+    s._islocal = stage == "Local";
+    s.ins = std::move(doc);
+    s.loaded = true;
+  }
+  return s.ins.dump();
+}
+
+std::optional<std::string> GateConfig::GetValue(const std::string& key) {
+  Loaded();
+  return GetStageValue(State().Stage, key);
+}
+
+std::optional<std::string> GateConfig::GetStageValue(const std::string& stage, const std::string& key) {
+  const nlohmann::json& ins = Loaded();
+  auto section = ins.find(stage);
+  if (section == ins.end() || !section->is_object()) return std::nullopt;
+  auto value = section->find(key);
+  if (value == section->end()) return std::nullopt;
+  return TextOf(*value);
+}
+
+std::optional<std::string> GateConfig::RawGet(const std::string& key) {
+  const nlohmann::json& ins = Loaded();
+  auto value = ins.find(key);
+  if (value == ins.end()) return std::nullopt;
+  return TextOf(*value);
+}
+
+std::string GateConfig::GetStage() {
+  Loaded();
+  return State().Stage;
+}
+
+bool GateConfig::IsLocal() {
+  Loaded();
+  return State()._islocal;
+}
+
+std::string GateConfig::Stage() { return State().Stage; }

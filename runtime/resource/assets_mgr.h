@@ -1,0 +1,91 @@
+#pragma once
+// Single assets by relative resource path, out of resource packages: at once,
+// or through a queue of requests served in the late step of each frame.
+// Everything handed out is kept in the counted asset cache: one reference per
+// load or cache hit, given back through `ResourceManager.Release`. Every 60 s
+// of game time the engine unloads the assets that nothing references. Inside
+// the editor with package mode off, assets come from the project's authored
+// resource folder through the editor loader instead, uncached.
+//
+// The queue's first serving loads every queued request at once; after that
+// one routine serves one request at a time, in request order. A request is
+// taken off the queue before its callbacks run, so a callback may ask again,
+// for any path, and a callback that throws is reported and the serving goes
+// on. `Reset` drops what is queued and what is being served, uncalled.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset.h"
+#include "runtime/core/singleton.h"
+
+class AsyncResItem : public Engine::Object {
+ public:
+  using Callback = Engine::Delegate<void(Engine::Ref<Engine::Object>)>;
+  static void Describe(Engine::Class<AsyncResItem, Engine::Object>& type);
+
+  bool IsDone = false;
+  Engine::Ref<Engine::Object> Result;
+  std::string RelPath;
+  std::vector<Callback> Callbacks;  // every request's callback, in request order
+  int64_t DownloadedBytes = 0;
+  int64_t TotalBytes = 0;
+  bool Success = false;
+};
+
+namespace Drask::Resource {
+
+class AssetsMgr : public SingletonComponent<AssetsMgr> {
+ public:
+  using Callback = AsyncResItem::Callback;
+  using InstantiateCallback = Engine::Delegate<void(Engine::SceneObject*, std::string)>;
+
+  struct AsyncLoadAsset {
+    bool IsLoading = false;
+    std::vector<Engine::Ref<AsyncResItem>> loadList;
+    uint64_t generation = 0;  // counts resets, so a serving that outlives one stands down
+
+    Engine::Ref<AsyncResItem> CheckLoading(const std::string& relPath, const Callback& callback);
+    void Add(const Engine::Ref<AsyncResItem>& item) { loadList.push_back(item); }
+    void Clear();
+    void Remove(const Engine::Ref<AsyncResItem>& item);
+  };
+
+  static void Describe(Engine::Class<AssetsMgr, SingletonComponent<AssetsMgr>>& type);
+
+  static const char* const NormalExtension[16];
+  // The editor loader: an asset file path to an asset.
+  static std::function<Engine::Ref<Engine::Asset>(const std::string&)>& LoadMainAssetAtPath();
+  static std::function<void()>& AssetsExpireCheck();
+  static AsyncLoadAsset& resAsyncLoadAsset();
+
+  Engine::Ref<Engine::Asset> LoadAsset(const std::string& resPath, const std::string& extension = "");
+  Engine::Ref<AsyncResItem> LoadAssetAsync(const std::string& resPath, const Callback& callback);
+  Engine::Ref<Engine::Asset> LoadUISound(const std::string& resPath, const std::string& extension = "");
+  Engine::SceneObject* Instantiate(const std::string& path);
+  Engine::SceneObject* CustomInstantiate(Engine::Object* obj);
+  void InstantiateObjAsync(const std::string& path, const InstantiateCallback& callback, const std::string& id);
+  void InstantiateAsync(const std::string& path, const InstantiateCallback& callback, const std::string& callbackObj);
+  Engine::Ref<Engine::Asset> GetAssetEditor(const std::string& resPath, const std::string& extension);
+  std::string GetEditorPath(const std::string& fileName, const std::string& extension);
+  void CheckLoadList(AsyncLoadAsset& asyncLoad, bool flushAllAsyncRequests);
+  void Reset();
+  void UnloadUnusedAssets();
+
+  bool AutoUnloadUsedAsset = true;
+  float _unloadUsedAssetTimer = 0;
+  float unloadUsedAssetTimer = 60;
+  bool FlushAllAsyncRequests = true;
+
+ protected:
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  Engine::Ref<Engine::Asset> LoadNamed(const std::string& resPath, const std::string& extension, bool nameStrip);
+  Engine::Routine Serve(uint64_t generation);
+  static void Deliver(const Engine::Ref<AsyncResItem>& item, const Engine::Ref<Engine::Object>& result);
+};
+
+}  // namespace Drask::Resource

@@ -1,0 +1,245 @@
+// Packages made by the project's packer, loaded by the player's loader and
+// used from Lua: naming, counting, dependencies, unloading and bad files.
+
+#include <fstream>
+
+#include "engine/reflect/registry.h"
+#include "engine/scene/scene_object.h"
+#include "runtime/resource/bundle_config.h"
+#include "runtime/resource/bundle_mgr.h"
+#include "tests/support/packed_game.h"
+
+namespace {
+
+using Drask::Resource::Bundle::BundleAssetCache;
+using Drask::Resource::Bundle::BundleConfig;
+using Drask::Resource::Bundle::BundleMgr;
+
+// A template that holds an asset of another package.
+class AssetHolder : public Engine::Component {
+ public:
+  static void Describe(Engine::Class<AssetHolder, Engine::Component>& type) {
+    type.Name("Tests", "AssetHolder");
+    type.Field<&AssetHolder::held>("held");
+  }
+  Engine::Ref<Engine::Asset> held;
+};
+
+std::string Holder(const std::string& ref) {
+  return R"({"objects": [{"name": "Holder", "components": [{"class": "Tests.AssetHolder", "fields": {"held": {"asset": ")" +
+         ref + R"("}}}]}]})";
+}
+
+class Packages : public Tests::PackedGame {
+ protected:
+  void Play() {
+    Start();
+    Engine::Registry::Current().Register<AssetHolder>();
+    Launch();
+  }
+};
+
+TEST_F(Packages, AnAssetLoadsByPathInAnyCaseAndItsLastReleaseUnloadsThePackage) {
+  Asset("Assets/BundleResources/Tables/Items.json", R"({"sword": 3})");
+  Play();
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    first = RM.LoadAsset("Tables/Items")
+    second = RM.LoadAsset("TABLES/items")
+  )");
+  EXPECT_TRUE(RunBool("return first ~= nil and first == second"));
+  EXPECT_EQ(RunText("return first.text"), R"({"sword": 3})");
+  const std::string bundle = BundleConfig::GetBundleName("tables/items");
+  EXPECT_EQ(BundleAssetCache::RefCountOf("tables/items"), 2u);
+  EXPECT_EQ(BundleMgr::RefCountOf(bundle), 2u);
+  EXPECT_TRUE(RunBool("return RM.Release('Tables/Items')"));
+  EXPECT_TRUE(BundleMgr::TryGetLoaded(bundle));
+  EXPECT_TRUE(RunBool("return RM.Release('tables/ITEMS')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(bundle));
+  // The object of an unloaded package tests as destroyed, and a further
+  // release finds nothing to give back.
+  EXPECT_TRUE(RunBool("return Host.Drask.Utils.EngineUtils.IsNull(first)"));
+  EXPECT_FALSE(RunBool("return RM.Release('Tables/Items')"));
+}
+
+TEST_F(Packages, TextAssetsGiveBytesTextAndLinesAndScriptsComeFromLuac) {
+  Asset("Assets/BundleResources/Tables/lines.txt", "\xEF\xBB\xBFone\r\ntwo\rthree\n\n");
+  Asset("Assets/Game/Scripts/LuaScripts/Shared/proto/login.lua", "return 'shared login'");
+  Asset("Assets/Game/Scripts/LuaScripts/Game/ui/main/view.lua", "return 'game view'");
+  Asset("Assets/Game/Scripts/LuaScripts/Local/ui/main/view.lua", "return 'local view'");
+  Play();
+  EXPECT_TRUE(RunBool("return booted"));
+  EXPECT_EQ(RunText("return table.concat(Host.Drask.Resource.ResourceManager.LoadAllLines('Tables/lines'), '|')"),
+            "one|two|three|");
+  // The later script folder wins; shared scripts are found by both paths.
+  EXPECT_EQ(RunText("return require 'ui.main.view'"), "local view");
+  EXPECT_EQ(RunText("return require 'proto.login'"), "shared login");
+  EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadSharedText('proto/login.lua')"),
+            "return 'shared login'");
+  log_.Expect("未找到Lua文件：ui/missing");
+  log_.Expect("LoadAsset AssetBundle Is Null|本地资源无效|LoadBundleFromFile");
+  EXPECT_THROW(Run("require 'ui.missing'"), Engine::ScriptError);
+  EXPECT_TRUE(log_.Contains("未找到Lua文件：ui/missing$"));
+}
+
+TEST_F(Packages, DependenciesLoadWithThePackageAndGoWithItsLastRelease) {
+  // Holder -> Wheel (another package) -> Items (a third).
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Parts/Wheel.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Prefabs/Cart.prefab", Holder("Parts/Wheel"));
+  Play();
+  const std::string cart = BundleConfig::GetBundleName("prefabs/cart");
+  const std::string wheel = BundleConfig::GetBundleName("parts/wheel");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  EXPECT_EQ(BundleMgr::GetDependencies(cart), (std::vector<std::string>{items, wheel}));
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    cart = RM.Instantiate("Prefabs/Cart")
+  )");
+  EXPECT_TRUE(RunBool("return cart:GetComponent(Host.Tests.AssetHolder).held ~= nil"));
+  EXPECT_EQ(BundleMgr::RefCountOf(cart), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(wheel), 1u);
+  // Items is needed by Cart directly (its full list) and through Wheel.
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);
+  EXPECT_TRUE(RunBool("return RM.Release('Prefabs/Cart')"));
+  // Only the scripts' package stays: its modules are held until a restart.
+  EXPECT_EQ(BundleMgr::LoadedBundleNames(), std::vector<std::string>{BundleConfig::GetBundleName("luac/bootstrap")});
+  EXPECT_TRUE(RunBool("return cart.transform ~= nil"));  // the copy outlives its template
+}
+
+TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
+  // Each package's template holds a text of the other package.
+  Asset("Assets/BundleResources/North/A.prefab", Holder("South/text"));
+  Asset("Assets/BundleResources/North/text.txt", "north");
+  Asset("Assets/BundleResources/South/B.prefab", Holder("North/text"));
+  Asset("Assets/BundleResources/South/text.txt", "south");
+  Play();
+  const std::string north = BundleConfig::GetBundleName("north/a");
+  const std::string south = BundleConfig::GetBundleName("south/b");
+  EXPECT_EQ(BundleMgr::GetDependencies(north), std::vector<std::string>{south});
+  EXPECT_EQ(BundleMgr::GetDependencies(south), std::vector<std::string>{north});
+  Run("a = Host.Drask.Resource.ResourceManager.LoadAsset('North/A')");
+  EXPECT_EQ(RunText("return a.root:GetComponent(Host.Tests.AssetHolder).held.text"), "south");
+  EXPECT_TRUE(BundleMgr::TryGetLoaded(north));
+  EXPECT_TRUE(BundleMgr::TryGetLoaded(south));
+  EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+  // The same through the asynchronous road, past the first serving.
+  Frames(1);
+  Run("Host.Drask.Resource.ResourceManager.LoadAssetAsync('North/A', function(o) b = o end)");
+  for (int i = 0; i < 20 && !RunBool("return b ~= nil"); ++i) Frames(1);
+  EXPECT_EQ(BundleMgr::RefCountOf(north), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(south), 1u);
+  EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+}
+
+TEST_F(Packages, ATemplateThatNeedsItselfIsAFailedLoad) {
+  Asset("Assets/BundleResources/North/A.prefab", Holder("South/B"));
+  Asset("Assets/BundleResources/South/B.prefab", Holder("North/A"));
+  Play();
+  log_.Expect("needs itself through its references");
+  log_.Expect("cannot be loaded");
+  EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.LoadAsset('North/A') == nil"));
+}
+
+TEST_F(Packages, UnloadingAPackageAtOnceDestroysWhatScriptsStillHold) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Play();
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    items = RM.LoadAsset("Tables/Items")
+    RM.UnloadBundle("Tables/Items")
+  )");
+  EXPECT_TRUE(RunBool("return Host.Drask.Utils.EngineUtils.IsNull(items)"));
+  EXPECT_FALSE(RunBool("return RM.Release('Tables/Items')"));
+  // Loading again opens the package anew.
+  EXPECT_EQ(RunText("return RM.LoadAsset('Tables/Items').text"), "{}");
+}
+
+// Each broken file is a failed load with its line; nothing else is disturbed.
+TEST_F(Packages, ATruncatedEmptyOrWronglyPrefixedPackageIsAFailedLoad) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Play();
+  const std::filesystem::path file = Bundles() / BundleConfig::GetBundleName("tables/items");
+  const std::string whole = Tests::TempFolder::Read(file);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"truncated", whole.substr(0, whole.size() / 2)},
+      {"empty", ""},
+      {"without its prefix", whole.substr(whole.find("PK\x03\x04"))},
+      {"with a prefix one byte short", whole.substr(1)},
+  };
+  log_.Expect("ResourcePackage.Open .* failed");
+  log_.Expect("LoadAsset AssetBundle Is Null");
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.LoadAsset('Tables/Items') == nil")) << c.what;
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+  EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadAsset('Tables/Items').text"), "{}");
+}
+
+TEST_F(Packages, ADownloadedPackageWinsOverThePackagedOne) {
+  Asset("Assets/BundleResources/Tables/Items.json", "packaged");
+  Play();
+  const std::string name = BundleConfig::GetBundleName("tables/items");
+  const std::string packaged = Tests::TempFolder::Read(Bundles() / name);
+  // A download of the same package with other content: the packaged bytes
+  // with the entry's text swapped keeps the size; a new build is simpler.
+  Asset("Assets/BundleResources/Tables/Items.json", "downloaded");
+  Tests::TempFolder other;
+  Pack::Options o{project_.Path(), other.Path() / "game", Pack::Platform::Windows, {}};
+  Pack::Build(o);
+  const std::string downloaded = Tests::TempFolder::Read(other.Path() / "game/StreamingAssets/Bundles/Windows" / name);
+  ASSERT_NE(downloaded, packaged);
+  data_.Write("persistent/Bundles/Windows/" + name, downloaded);
+  EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadText('Tables/Items')"), "downloaded");
+}
+
+TEST_F(Packages, AScenePackedAsAnAssetFillsAScene) {
+  Asset("Assets/BundleResources/Tables/Arena.scene",
+        R"({"objects": [{"name": "Arena", "children": [{"name": "Gate"}]}]})");
+  Play();
+  Engine::Ref<Engine::Asset> asset = Drask::Resource::ResourceManager::LoadAsset("Tables/Arena");
+  auto* scene = dynamic_cast<Engine::SceneAsset*>(asset.Get());
+  ASSERT_NE(scene, nullptr);
+  scene->LoadInto(*app_->CreateScene("Arena"));
+  EXPECT_TRUE(RunBool("return Host.Engine.SceneObject.Find('Gate') ~= nil"));
+}
+
+TEST_F(Packages, WhatNothingReferencesIsUnloadedEverySixtySecondsOfGameTime) {
+  Asset("Assets/BundleResources/Tables/Items.json", "items");
+  Asset("Assets/BundleResources/Tables/Spare.json", "spare");
+  Play();
+  Engine::Ref<Engine::ResourcePackage> bundle = Drask::Resource::ResourceManager::Load("Tables/Items");
+  ASSERT_TRUE(bundle);
+  Engine::Ref<Engine::Asset> held = bundle->LoadAsset("tables/items");
+  bundle->LoadAsset("tables/spare");  // nobody keeps it
+  EXPECT_EQ(bundle->LoadedAssetCount(), 2u);
+  app_->SetTimeScale(0);
+  Frames(10, 10.0);  // game time stands still: no unloading
+  EXPECT_EQ(bundle->LoadedAssetCount(), 2u);
+  app_->SetTimeScale(1);
+  Frames(7, 10.0);
+  EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
+  EXPECT_FALSE(held->IsDestroyed());
+  EXPECT_EQ(bundle->LoadAsset("tables/spare").Get() != nullptr, true);  // read again on demand
+}
+
+TEST_F(Packages, AnAndroidBuildReadsItsPackagesInsideTheApplicationArchive) {
+  Asset("Assets/BundleResources/Tables/Items.json", "inside");
+  Start(Pack::Platform::Android);
+  Launch();
+  EXPECT_TRUE(RunBool("return booted"));
+  EXPECT_EQ(RunText("return Host.Drask.Resource.ResourceManager.LoadText('Tables/Items')"), "inside");
+  // A packaged package resolves to its address inside the archive, even without a protocol asked for.
+  EXPECT_EQ(Drask::Resource::ResPathMgr::GetResourceFullPath("Bundles/Android/Android"),
+            "jar:file://" + (build_.Path() / "game.apk").string() + "!/assets/Bundles/Android/Android");
+}
+
+}  // namespace
