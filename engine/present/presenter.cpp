@@ -11,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
+#include "engine/graphics/graphics_device.h"
 #include "engine/input/input.h"
 #include "engine/scene/application.h"
 #include "engine/ui/canvas.h"
@@ -119,6 +120,8 @@ struct Presenter::Impl {
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) GraphicsDevice::SetName(info.name);
     SDL_StartTextInput();
     return true;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/files.h"
+#include "engine/graphics/graphics_device.h"
 #include "engine/scene/application.h"
 #include "runtime/core/file_utils.h"
 
@@ -131,6 +132,7 @@ void DeviceUtils::Describe(Engine::Class<DeviceUtils>& type) {
   type.Method<&GetDeviceMemory>("GetDeviceMemory");
   type.Method<&GetSystemInfoProcessorFrequency>("GetSystemInfoProcessorFrequency");
   type.Method<&GetProcessorCount>("GetProcessorCount");
+  type.Method<&GetGraphicsDeviceName>("GetGraphicsDeviceName");
   type.Method<&GetDeviceAdId>("GetDeviceAdId");
   type.Method<&GetLocalIP>("GetLocalIP");
 }
@@ -241,6 +243,8 @@ int DeviceUtils::GetSystemInfoProcessorFrequency() {
 }
 
 int DeviceUtils::GetProcessorCount() { return static_cast<int>(std::thread::hardware_concurrency()); }
+
+std::string DeviceUtils::GetGraphicsDeviceName() { return Engine::GraphicsDevice::Name(); }
 
 void DeviceUtils::GetDeviceAdId(Engine::Delegate<void(std::string)> cb) {
   if (!cb) return;

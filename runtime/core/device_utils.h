@@ -42,6 +42,8 @@ class DeviceUtils {
   static std::string GetDeviceMemory();
   static int GetSystemInfoProcessorFrequency();
   static int GetProcessorCount();
+  // The drawing layer's name ("Software" while nothing draws into a window).
+  static std::string GetGraphicsDeviceName();
 
   // Calls `cb(advertisingId)` on the main thread once the platform answers;
   // never when it does not.

@@ -11,6 +11,7 @@
 #include "runtime/core/engine_utils.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/core/fps.h"
+#include "runtime/core/graphic_utils.h"
 #include "runtime/core/math_utils.h"
 #include "runtime/core/memory_profiler.h"
 #include "runtime/core/new_behaviour_script.h"
@@ -34,6 +35,7 @@ void RegisterCoreClasses(Engine::Registry& registry) {
   registry.Register<AndroidAssetPlugin>();
   registry.Register<NewBehaviourScript>();
   registry.Register<Utils::MathUtils>();
+  registry.Register<Utils::GraphicUtils>();
   registry.Register<MemoryProfiler>();
   registry.Register<Engine::TweenExtendIgnoreTimeScale>();
   EngineExtend::RegisterExtensions(registry);

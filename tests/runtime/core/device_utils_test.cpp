@@ -84,6 +84,18 @@ TEST_F(DeviceUtilsTest, IdentityModelAndHardware) {
   EXPECT_GE(Device("return D.GetSystemInfoProcessorFrequency()").AsInt(), 0);
 }
 
+TEST_F(DeviceUtilsTest, TheDrawingLayerSaysWhatItCanDo) {
+  // Nothing draws into a window here: the pictures are made in memory.
+  EXPECT_EQ(DeviceText("return D.GetGraphicsDeviceName()"), "Software");
+  EXPECT_EQ(DeviceText(R"(
+    local G = Host.Drask.Utils.GraphicUtils
+    local out = ''
+    for _, format in ipairs({1, 3, 4, 48, 52, 10, -1}) do out = out .. (G.IsSupportTextrueFormat(format) and 't' or 'f') end
+    return out .. '|' .. tostring(G.IsSupportTextrueFormatASTC()) .. '|' .. tostring(G.IsSupportGPUInstancing())
+  )"),
+            "tttffff|false|false");
+}
+
 TEST_F(DeviceUtilsTest, TheCountryComesFromTheLocale) {
   const char* saved = std::getenv("LC_ALL");
   const std::string previous = saved ? saved : "";
