@@ -10,6 +10,10 @@
 #include "runtime/resource/bundle_config.h"
 #include "runtime/resource/bundle_mgr.h"
 
+void Drask::Resource::PackageAssetList::Describe(Engine::Class<PackageAssetList, Engine::Component>& type) {
+  type.Name("Drask.Resource", "PackageAssetList");
+}
+
 void AsyncResItem::Describe(Engine::Class<AsyncResItem, Engine::Object>& type) {
   type.Field<&AsyncResItem::IsDone>("IsDone", Engine::kScripted);
   type.Field<&AsyncResItem::Result>("Result", Engine::kScripted);

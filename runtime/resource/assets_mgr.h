@@ -36,6 +36,12 @@ class AsyncResItem : public Engine::Object {
 
 namespace Drask::Resource {
 
+// Marks a template as a package's list of assets; it holds and does nothing.
+class PackageAssetList : public Engine::Component {
+ public:
+  static void Describe(Engine::Class<PackageAssetList, Engine::Component>& type);
+};
+
 class AssetsMgr : public SingletonComponent<AssetsMgr> {
  public:
   using Callback = AsyncResItem::Callback;

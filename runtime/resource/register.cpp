@@ -28,6 +28,7 @@ void RegisterResourceClasses(Engine::Registry& registry) {
   registry.Register<Bundle::BundleAssetCache>();
   registry.Register<AsyncResItem>();
   registry.Register<AssetsMgr>();
+  registry.Register<PackageAssetList>();
   registry.Register<ResourceManager>();
 }
 
