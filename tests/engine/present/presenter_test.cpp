@@ -93,6 +93,20 @@ bool Have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Leak checking off for a scope, under the address sanitizer only.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __lsan_disable();  // NOLINT(bugprone-reserved-identifier)
+extern "C" void __lsan_enable();   // NOLINT(bugprone-reserved-identifier)
+struct LeakCheckPause {
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+  LeakCheckPause(const LeakCheckPause&) = delete;
+  LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};
+#else
+struct LeakCheckPause {};
+#endif
+
 class WindowTest : public Tests::ControlsScene {
  protected:
   // Runs frames until the condition holds; the display answers in its own time.
@@ -112,6 +126,10 @@ class WindowTest : public Tests::ControlsScene {
 
 TEST_F(WindowTest, AClickAndTypingReachTheControlsThroughARealWindow) {
   if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+  // The display's client libraries keep a few blocks for the life of the
+  // process; the leak check, which sees them without a usable stack, looks
+  // away for this test only (the headless picture test keeps it).
+  const LeakCheckPause pause{};
   // A virtual display now and then refuses its first client while many
   // tests start at once: a fresh one is tried, three times at most.
   log_.Expect("No display");
