@@ -129,7 +129,7 @@ TEST_F(WindowTest, AClickAndTypingReachTheControlsThroughARealWindow) {
   // The display's client libraries keep a few blocks for the life of the
   // process; the leak check, which sees them without a usable stack, looks
   // away for this test only (the headless picture test keeps it).
-  const LeakCheckPause pause{};
+  [[maybe_unused]] const LeakCheckPause pause{};
   // A virtual display now and then refuses its first client while many
   // tests start at once: a fresh one is tried, three times at most.
   log_.Expect("No display");
