@@ -531,35 +531,26 @@ int PushResults(lua_State* L, Frame& f) {
   return f.resultCount;
 }
 
-// Numbers only, exactly as many as the one overload takes: no Values at all.
-// Returns -1 when the call does not qualify, else the number of results.
-// An integer parameter takes a Lua integer, or a float that is a whole number
-// in range; anything else goes the slow way, which cuts or reports it.
-int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf, std::string& error) {
-  if (m->overloads.size() != 1) return -1;
-  const Overload& o = m->overloads.front();
-  if (!o.fast) return -1;
-  const int argc = lua_gettop(L) - first + 1;
-  if (argc != o.fastArgc) return -1;
-  FastArg args[8];
+// The `argc` arguments from `first` as the numbers-only overload takes them:
+// an integer parameter takes a Lua integer or a float that is a whole number
+// in range. False when one does not fit; the general path then reports or
+// converts it.
+inline bool ReadFastArgs(lua_State* L, const Overload& o, int first, int argc, FastArg* args) {
   for (int i = 0; i < argc; ++i) {
     const int idx = first + i;
-    if (lua_type(L, idx) != LUA_TNUMBER) return -1;
+    if (lua_type(L, idx) != LUA_TNUMBER) return false;
     if (((o.fastIntegers >> i) & 1) == 0) {
       args[i].d = lua_tonumberx(L, idx, nullptr);
       continue;
     }
     int isInt = 0;
     args[i].i = lua_tointegerx(L, idx, &isInt);
-    if (!isInt) return -1;
+    if (!isInt) return false;
   }
-  FastResult out;
-  try {
-    o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
-  } catch (const std::exception& e) {
-    error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
-    return -2;
-  }
+  return true;
+}
+
+inline int PushFastResult(lua_State* L, const FastResult& out) {
   switch (out.kind) {
     case FastResult::Number:
       lua_pushnumber(L, out.d);
@@ -573,6 +564,28 @@ int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* st
     default:
       return 0;
   }
+}
+
+// Numbers only, exactly as many as the one overload takes: no Values at all.
+// Returns -1 when the call does not qualify, else the number of results.
+// An integer parameter takes a Lua integer, or a float that is a whole number
+// in range; anything else goes the slow way, which cuts or reports it.
+int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* structSelf, std::string& error) {
+  if (m->overloads.size() != 1) return -1;
+  const Overload& o = m->overloads.front();
+  if (!o.fast) return -1;
+  const int argc = lua_gettop(L) - first + 1;
+  if (argc != o.fastArgc) return -1;
+  FastArg args[8];
+  if (!ReadFastArgs(L, o, first, argc, args)) return -1;
+  FastResult out;
+  try {
+    o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
+  } catch (const std::exception& e) {
+    error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
+    return -2;
+  }
+  return PushFastResult(L, out);
 }
 
 // A call of member `m`; instance members take the receiver as argument 1.
@@ -633,16 +646,7 @@ int CallStaticNumbersOf(lua_State* L, const Member* m) {
   const int argc = lua_gettop(L);
   if (argc != o.fastArgc) return CallMemberOf(L, m);
   FastArg args[8];
-  for (int i = 0; i < argc; ++i) {
-    if (lua_type(L, i + 1) != LUA_TNUMBER) return CallMemberOf(L, m);
-    if (((o.fastIntegers >> i) & 1) == 0) {
-      args[i].d = lua_tonumberx(L, i + 1, nullptr);
-      continue;
-    }
-    int isInt = 0;
-    args[i].i = lua_tointegerx(L, i + 1, &isInt);
-    if (!isInt) return CallMemberOf(L, m);
-  }
+  if (!ReadFastArgs(L, o, 1, argc, args)) return CallMemberOf(L, m);
   FastResult out;
   // The message is written only on failure: a string here would cost every call.
   char error[512];
@@ -654,19 +658,7 @@ int CallStaticNumbersOf(lua_State* L, const Member* m) {
     failed = true;
   }
   if (failed) return luaL_error(L, "%s", error);
-  switch (out.kind) {
-    case FastResult::Number:
-      lua_pushnumber(L, out.d);
-      return 1;
-    case FastResult::Integer:
-      lua_pushinteger(L, out.i);
-      return 1;
-    case FastResult::Boolean:
-      lua_pushboolean(L, out.i != 0);
-      return 1;
-    default:
-      return 0;
-  }
+  return PushFastResult(L, out);
 }
 
 // Upvalue 1: the Member.
