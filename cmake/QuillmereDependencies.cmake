@@ -11,10 +11,16 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3-c++)
 # The interpreter is linked in: calls between the binding and the VM are then
 # direct calls rather than calls through a shared library's jump table, which
 # is a measurable share of a call from a script into a described member.
-find_library(QM_LUA_ARCHIVE NAMES liblua5.3-c++.a HINTS ${LUA_LIBRARY_DIRS} REQUIRED)
+# With shared project libraries the interpreter is shared too: an archive linked
+# into several shared objects would give each its own copy of the VM's globals.
 add_library(qm_lua INTERFACE)
 target_include_directories(qm_lua INTERFACE ${LUA_INCLUDE_DIRS})
-target_link_libraries(qm_lua INTERFACE ${QM_LUA_ARCHIVE} m ${CMAKE_DL_LIBS})
+if(QM_SHARED_LIBS)
+  target_link_libraries(qm_lua INTERFACE PkgConfig::LUA)
+else()
+  find_library(QM_LUA_ARCHIVE NAMES liblua5.3-c++.a HINTS ${LUA_LIBRARY_DIRS} REQUIRED)
+  target_link_libraries(qm_lua INTERFACE ${QM_LUA_ARCHIVE} m ${CMAKE_DL_LIBS})
+endif()
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
 
 # File services: gzip, zip archives (libzip's own CMake file is broken: use pkg-config), MD5, XML.

@@ -37,10 +37,17 @@ endif()
 
 # qm_library(NAME folder/name SOURCES ... DEPS ...)
 #   Target name is the folder path with "/" turned into "_": engine/base -> engine_base.
+#   Libraries are static archives, except with QM_SHARED_LIBS (the sanitizer builds):
+#   an instrumented copy of the runtime inside every test program is hundreds of
+#   megabytes each, so there each library is one shared object the tests load.
 function(qm_library)
   cmake_parse_arguments(QL "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   string(REPLACE "/" "_" target ${QL_NAME})
-  add_library(${target} STATIC ${QL_SOURCES})
+  if(QM_SHARED_LIBS)
+    add_library(${target} SHARED ${QL_SOURCES})
+  else()
+    add_library(${target} STATIC ${QL_SOURCES})
+  endif()
   target_link_libraries(${target} PUBLIC qm_options ${QL_DEPS} PRIVATE ${QL_PRIVATE_DEPS})
 endfunction()
 
