@@ -1,0 +1,14 @@
+#include "runtime/ui/register.h"
+
+#include "engine/gestures/register.h"
+#include "engine/reflect/registry.h"
+#include "runtime/ui/touch_gesture_listener.h"
+
+namespace Drask {
+
+void RegisterUiClasses(Engine::Registry& registry) {
+  Engine::RegisterGestureClasses(registry);
+  registry.Register<Input::TouchGestureListener>();
+}
+
+}  // namespace Drask
