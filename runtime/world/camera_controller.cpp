@@ -1,6 +1,7 @@
 #include "runtime/world/camera_controller.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/base/error.h"
 #include "engine/input/input.h"
@@ -219,7 +220,8 @@ void CameraController::AutoRotate(float dt) {
 }
 
 void CameraController::WheelZoom() {
-  const float axis = Input::GetAxis("Mouse ScrollWheel");
+  static const std::string kWheelAxis = "Mouse ScrollWheel";  // made once: frames allocate nothing
+  const float axis = Input::GetAxis(kWheelAxis);
   if (axis == 0 || std::isnan(axis)) return;
   _curZoom = Bound(_curZoom - axis * zoomSpeed, minTouchZoom, maxTouchZoom);
   ApplyZoom();

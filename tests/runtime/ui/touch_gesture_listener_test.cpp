@@ -51,11 +51,12 @@ TEST_F(Gestures, OneFingerTapsDoubleTapsAndLongTaps) {
   EXPECT_EQ(Step("F.TouchDown(1, 102, 201)"), "TouchStart 102 201");
   EXPECT_EQ(Step("F.TouchUp(1, 102, 201)"), "DoubleTap 102 201, TouchUp 102 201");
 
-  Run("L:SetLongTapTime(0.49)");
+  Run("L:SetLongTapTime(0.49); downs = 0; L.OnTouchDownEvent:Add(function(x, y) downs = downs + 1 end)");
   Frames(30);
   Step("F.TouchDown(1, 50, 60)");
   Frames(29);
-  EXPECT_EQ(Seen(), "");  // touch down is not heard here: OnTouchDownEvent has no handler
+  EXPECT_EQ(Seen(), "");
+  EXPECT_EQ(RunInt("return downs"), 29);  // every frame the finger is held
   EXPECT_EQ(Step(""), "LongTapStart 50 60");
   EXPECT_EQ(Step(""), "LongTap 50 60 0.0166667");
   EXPECT_EQ(Step("F.TouchUp(1, 50, 60)"), "LongTapEnd, TouchUp 50 60");
