@@ -2,6 +2,7 @@
 
 #include "engine/gestures/register.h"
 #include "engine/reflect/registry.h"
+#include "runtime/ui/hp_slider.h"
 #include "runtime/ui/touch_gesture_listener.h"
 
 namespace Drask {
@@ -9,6 +10,7 @@ namespace Drask {
 void RegisterUiClasses(Engine::Registry& registry) {
   Engine::RegisterGestureClasses(registry);
   registry.Register<Input::TouchGestureListener>();
+  registry.Register<Engine::UI::HpSlider>();
 }
 
 }  // namespace Drask
