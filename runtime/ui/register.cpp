@@ -2,8 +2,11 @@
 
 #include "engine/gestures/register.h"
 #include "engine/reflect/registry.h"
+#include "runtime/ui/guides.h"
+#include "runtime/ui/helpers.h"
 #include "runtime/ui/hp_slider.h"
 #include "runtime/ui/line_draw.h"
+#include "runtime/ui/placement.h"
 #include "runtime/ui/touch_gesture_listener.h"
 
 namespace Drask {
@@ -13,6 +16,20 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Input::TouchGestureListener>();
   registry.Register<Engine::UI::HpSlider>();
   registry.Register<XLine::UILineDraw>();
+  registry.Register<Fenwrit::TutorialFinger>();
+  registry.Register<Fenwrit::LongTouch>();
+  registry.Register<Vintar::UIFollowTarget>();
+  registry.Register<UISafeAreaRect>();
+  registry.Register<Fenwrit::PriceReply>();
+  registry.Register<Fenwrit::LocalizedPrice>();
+  registry.Register<Fenwrit::ChildFinder>();
+  registry.Register<Fenwrit::OpenUrl>();
+  registry.Register<Fenwrit::HideSelf>();
+  registry.Register<Fenwrit::DestroySelf>();
+  registry.Register<Fenwrit::ImagePointerEvent>();
+  registry.Register<Fenwrit::InvertedToggleEvent>();
+  registry.Register<_InputKeyBoard::KeyEvent>();
+  registry.Register<_InputKeyBoard>();
 }
 
 }  // namespace Drask
