@@ -58,7 +58,7 @@ void ContentSizeFitter::Fit() {
     if (fits[axis] == static_cast<int>(FitMode::Unconstrained)) continue;
     const float size = fits[axis] == static_cast<int>(FitMode::MinSize) ? LayoutUtility::GetMinSize(rt, axis)
                                                                         : LayoutUtility::GetPreferredSize(rt, axis);
-    rt->SetSizeWithCurrentAnchors(axis, size);
+    rt->SetSizeWithCurrentAnchors(axis, Bound(axis, size));
   }
 }
 

@@ -39,6 +39,8 @@ class ContentSizeFitter : public Component {
 
  protected:
   void OnEnable() override { SetDirty(); }
+  // The size to give along the axis, from the size the content asks for.
+  virtual float Bound(int /*axis*/, float fitted) const { return fitted; }
 
  private:
   int horizontalFit_ = 0;

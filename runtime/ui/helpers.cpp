@@ -4,6 +4,7 @@
 #include "engine/base/statics.h"
 #include "engine/scene/application.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/text.h"
 #include "runtime/core/extension.h"
@@ -173,3 +174,53 @@ void _InputKeyBoard::Update() {
     if (now) entry->function.Raise();
   }
 }
+
+namespace Fenwrit {
+
+void RefreshCanvas::Describe(Engine::Class<RefreshCanvas, Engine::Component>& type) {
+  type.Name("Fenwrit", "RefreshCanvas");
+  type.Method<&RefreshCanvas::RefreshUICanvas>("RefreshUICanvas");
+}
+
+void RefreshCanvas::RefreshUICanvas() {
+  Engine::UiLayout::Run();
+  std::vector<Engine::Handle<Engine::Component>> fitters;
+  for (Engine::Component* c :
+       sceneObject()->GetComponentsInChildren(&Engine::TypeOf<Engine::UI::ContentSizeFitter>(), false))
+    fitters.emplace_back(c);
+  for (auto it = fitters.rbegin(); it != fitters.rend(); ++it) {
+    if (auto* fitter = static_cast<Engine::UI::ContentSizeFitter*>(it->Get())) {
+      fitter->Fit();
+      Engine::UiLayout::Run();
+    }
+  }
+}
+
+void ClampedContentSizeFitter::Describe(Engine::Class<ClampedContentSizeFitter, Engine::UI::ContentSizeFitter>& type) {
+  type.Name("Fenwrit", "ClampedContentSizeFitter");
+  type.Property<&ClampedContentSizeFitter::maxWidth, &ClampedContentSizeFitter::SetMaxWidth>(
+      "maxWidth", Engine::kScripted | Engine::kStored);
+  type.Property<&ClampedContentSizeFitter::maxHeight, &ClampedContentSizeFitter::SetMaxHeight>(
+      "maxHeight", Engine::kScripted | Engine::kStored);
+}
+
+void ClampedContentSizeFitter::SetMaxWidth(float v) {
+  maxWidth_ = v;
+  SetDirty();
+}
+
+void ClampedContentSizeFitter::SetMaxHeight(float v) {
+  maxHeight_ = v;
+  SetDirty();
+}
+
+float ClampedContentSizeFitter::Bound(int axis, float fitted) const {
+  const float most = axis == 0 ? maxWidth_ : maxHeight_;
+  return most >= 0 && fitted >= most ? most : fitted;
+}
+
+void ClampedContentSizeFitter::OnDisable() {
+  if (auto* rect = dynamic_cast<Engine::RectTransform*>(transform())) Engine::UiLayout::Dirty(rect);
+}
+
+}  // namespace Fenwrit

@@ -12,6 +12,7 @@
 #include "engine/scene/component.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 
 namespace Fenwrit {
 
@@ -141,3 +142,37 @@ class _InputKeyBoard : public Engine::Component {  // NOLINT(bugprone-reserved-i
  protected:
   void Update() override;
 };
+
+namespace Fenwrit {
+
+// Brings every canvas and then, from the last to the first, every active
+// content-size fitter below it up to date at once, when enabled and on request.
+class RefreshCanvas : public Engine::Component {
+ public:
+  static void Describe(Engine::Class<RefreshCanvas, Engine::Component>& type);
+  void RefreshUICanvas();
+
+ protected:
+  void OnEnable() override { RefreshUICanvas(); }
+};
+
+// A content-size fitter whose size along an axis stops at `maxWidth` or
+// `maxHeight`; a negative maximum sets no bound.
+class ClampedContentSizeFitter : public Engine::UI::ContentSizeFitter {
+ public:
+  static void Describe(Engine::Class<ClampedContentSizeFitter, Engine::UI::ContentSizeFitter>& type);
+  float maxWidth() const { return maxWidth_; }
+  void SetMaxWidth(float v);
+  float maxHeight() const { return maxHeight_; }
+  void SetMaxHeight(float v);
+
+ protected:
+  float Bound(int axis, float fitted) const override;
+  void OnDisable() override;
+
+ private:
+  float maxWidth_ = -1;
+  float maxHeight_ = -1;
+};
+
+}  // namespace Fenwrit

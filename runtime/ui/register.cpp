@@ -28,6 +28,8 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Fenwrit::DestroySelf>();
   registry.Register<Fenwrit::ImagePointerEvent>();
   registry.Register<Fenwrit::InvertedToggleEvent>();
+  registry.Register<Fenwrit::RefreshCanvas>();
+  registry.Register<Fenwrit::ClampedContentSizeFitter>();
   registry.Register<_InputKeyBoard::KeyEvent>();
   registry.Register<_InputKeyBoard>();
 }

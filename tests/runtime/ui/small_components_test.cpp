@@ -142,4 +142,23 @@ TEST_F(SmallComponents, PricesChildrenAndTimedHiding) {
   EXPECT_FALSE(Run("return toast.activeSelf").Truthy());
 }
 
+TEST_F(SmallComponents, AClampedFitterStopsAtItsMaximumAndARefreshFitsAtOnce) {
+  Run(R"(
+    local o = ui('Note')
+    text = o:AddComponent(E.UI.Text)
+    text.text = string.rep('wide ', 40)
+    fitter = o:AddComponent(F.ClampedContentSizeFitter)
+    fitter.horizontalFit = 2
+    refresh = canvas:AddComponent(F.RefreshCanvas)
+    refresh:RefreshUICanvas()
+    free = text.transform.sizeDelta.x
+    fitter.maxWidth = 200
+    refresh:RefreshUICanvas()
+  )");
+  EXPECT_GT(Run("return free").AsNumber(), 200);
+  EXPECT_FLOAT_EQ(Run("return text.transform.sizeDelta.x").AsNumber(), 200);
+  Run("fitter.maxWidth = -1; refresh:RefreshUICanvas()");
+  EXPECT_FLOAT_EQ(Run("return text.transform.sizeDelta.x").AsNumber(), Run("return free").AsNumber());
+}
+
 }  // namespace
