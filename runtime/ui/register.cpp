@@ -6,6 +6,7 @@
 #include "runtime/ui/helpers.h"
 #include "runtime/ui/hp_slider.h"
 #include "runtime/ui/line_draw.h"
+#include "runtime/ui/masks.h"
 #include "runtime/ui/placement.h"
 #include "runtime/ui/touch_gesture_listener.h"
 
@@ -16,6 +17,10 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Input::TouchGestureListener>();
   registry.Register<Engine::UI::HpSlider>();
   registry.Register<XLine::UILineDraw>();
+  registry.Register<Drask::HollowCircleMask>();
+  registry.Register<Drask::HollowOutMask>();
+  registry.Register<UIFlowingLight>();
+  registry.Register<Fenwrit::NoDrawGraphic>();
   registry.Register<Fenwrit::TutorialFinger>();
   registry.Register<Fenwrit::LongTouch>();
   registry.Register<Vintar::UIFollowTarget>();

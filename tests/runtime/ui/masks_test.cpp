@@ -1,0 +1,126 @@
+// The hollow masks, the flowing frame and the graphic that never draws:
+// their meshes vertex for vertex where it matters, and their touch filters.
+
+#include <cmath>
+
+#include "engine/ui/canvas.h"
+#include "runtime/ui/masks.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using Engine::Vector2;
+using Engine::Vector3;
+
+class Masks : public Tests::RuntimeFixture {
+ protected:
+  void SetUp() override {
+    canvas_ = Engine::SceneObject::Create("Canvas");
+    canvas_->AddComponent<Engine::RectTransform>();
+    canvas_->AddComponent<Engine::Canvas>();
+  }
+  template <typename T>
+  T* Ui(const std::string& name, Vector2 size, Vector2 at = {0, 0}) {
+    Engine::SceneObject* o = Engine::SceneObject::Create(name);
+    auto* r = o->AddComponent<Engine::RectTransform>();
+    o->transform()->SetParent(canvas_->transform(), false);
+    r->SetSizeDelta(size);
+    r->SetAnchoredPosition(at);
+    if constexpr (std::is_same_v<T, Engine::RectTransform>)
+      return r;
+    else
+      return o->AddComponent<T>();
+  }
+  Engine::SceneObject* canvas_ = nullptr;
+};
+
+TEST_F(Masks, TheCircleMaskCutsRoundedCornersOutOfItsHole) {
+  Engine::RectTransform* target = Ui<Engine::RectTransform>("Button", {200, 100});
+  Engine::SceneObject* o = Engine::SceneObject::Create("Mask");
+  o->AddComponent<Engine::RectTransform>()->SetSizeDelta({1000, 600});
+  o->transform()->SetParent(canvas_->transform(), false);
+  o->SetActive(false);
+  auto* mask = o->AddComponent<Drask::HollowCircleMask>();
+  mask->SetTarget(target);
+  o->SetActive(true);  // created with its target: the boxes are computed now
+  Frames(1);
+  EXPECT_EQ(mask->vertexCount(), 8 + 4 * (6 + 2));
+  // Bottom-left corner: apex, then the arc start at (L, B + c) with c = 200 / 10.
+  EXPECT_EQ(mask->mesh().vertices[8].position, Vector3(-100, -50, 0));
+  EXPECT_EQ(mask->mesh().vertices[9].position, Vector3(-100, -30, 0));
+  EXPECT_NEAR(mask->mesh().vertices[8].uv0.x, -100.0f / 200 + 0.5f, 1e-6);
+
+  // Bounds of the triangle count and radius; a radius of 0 is half the width.
+  const struct {
+    int triangles;
+    float radius;
+    int storedTriangles;
+    float storedRadius;
+  } cases[] = {{0, 10, 1, 10}, {5000, 10, 1000, 10}, {6, -3, 6, 0}};
+  for (const auto& c : cases) {
+    mask->TriangleNum = c.triangles;
+    mask->Radius = c.radius;
+    mask->SetAllDirty();
+    Frames(1);
+    EXPECT_EQ(mask->TriangleNum, c.storedTriangles);
+    EXPECT_EQ(mask->Radius, c.storedRadius);
+  }
+  EXPECT_EQ(mask->mesh().vertices[9].position, Vector3(-100, 50, 0));  // c = 100: the arc starts at (L, B + 100)
+
+  // Touches pass inside the target only, also when the hole is not drawn.
+  mask->ShowHollowOut = false;
+  mask->SetAllDirty();
+  Frames(1);
+  EXPECT_EQ(mask->vertexCount(), 8);
+  EXPECT_FALSE(mask->IsRaycastLocationValid({640, 360}, nullptr));
+  EXPECT_TRUE(mask->IsRaycastLocationValid({10, 10}, nullptr));
+}
+
+TEST_F(Masks, TheOutMaskFollowsItsTargetWithAMarginAndIsPlainWithoutOne) {
+  auto* mask = Ui<Drask::HollowOutMask>("Mask", {1000, 600});
+  Frames(1);
+  EXPECT_EQ(mask->vertexCount(), 4);  // no target: the plain rectangle
+  EXPECT_TRUE(mask->IsRaycastLocationValid({640, 360}, nullptr));
+  Engine::RectTransform* target = Ui<Engine::RectTransform>("Button", {100, 40}, {50, 0});
+  mask->SetTarget(target);
+  Frames(1);
+  ASSERT_EQ(mask->vertexCount(), 8);
+  EXPECT_EQ(mask->mesh().vertices[0].position, Vector3(-500, 300, 0));
+  EXPECT_EQ(mask->mesh().vertices[4].position, Vector3(0 - 20, 20 + 20, 0));
+  EXPECT_EQ(mask->mesh().vertices[6].position, Vector3(100 + 20, -20 - 20, 0));
+  // The margin widens only the drawn hole: a point inside it but off the target is blocked.
+  EXPECT_FALSE(mask->IsRaycastLocationValid({640 + 50, 360}, nullptr));
+  EXPECT_TRUE(mask->IsRaycastLocationValid({640 - 10, 360}, nullptr));
+
+  target->SetSizeDelta({0, 0});
+  target->SetAnchoredPosition({0, 0});
+  Frames(1);
+  EXPECT_EQ(mask->vertexCount(), 4);  // a target of no size at the origin: the plain rectangle
+}
+
+TEST_F(Masks, TheFlowingFrameRunsItsTextureAroundAndTheInvisibleGraphicDrawsNothing) {
+  auto* light = Ui<UIFlowingLight>("Frame", {200, 100});
+  Frames(1);
+  EXPECT_EQ(light->vertexCount(), 0);  // no texture
+  light->SetTexture(Engine::Texture2D::Make(4, 4).Get());
+  for (int i = 0; i < 400; ++i) {
+    Frames(1, 0.05);
+    ASSERT_GE(light->uvRect().x, -1.0f);
+    ASSERT_LE(light->uvRect().x, 0.0f);
+  }
+  ASSERT_EQ(light->vertexCount(), 10);
+  const auto& v = light->mesh().vertices;
+  // xR = 90, yT = 40, D = 260 with the pivot in the middle; u is offset by the flowing x.
+  const float u0 = light->uvRect().x;
+  EXPECT_NEAR(v[2].uv0.x, 90.0f / 260 + u0, 1e-5);
+  EXPECT_EQ(v[9].position, v[1].position);
+  EXPECT_NEAR(v[9].uv0.x, 1 + u0, 1e-5);
+  EXPECT_EQ(v[4].uv0.y, 0);
+
+  auto* catcher = Ui<Fenwrit::NoDrawGraphic>("Catcher", {100, 100});
+  Frames(1);
+  EXPECT_EQ(catcher->vertexCount(), 0);
+  EXPECT_TRUE(catcher->Raycast({640, 360}, nullptr));
+}
+
+}  // namespace
