@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/application.h"
+#include "engine/tween/shortcuts.h"
 
 namespace {
 
@@ -246,3 +247,37 @@ void NoDrawGraphic::Describe(Engine::Class<NoDrawGraphic, Engine::UI::Graphic>& 
 }
 
 }  // namespace Fenwrit
+
+void ImageBlink::Describe(Engine::Class<ImageBlink, Engine::Component>& type) {
+  type.Name("", "ImageBlink");
+  type.Method<&ImageBlink::Blink>("Blink");
+  type.Field<&ImageBlink::image>("image", Engine::kStored);
+  type.Field<&ImageBlink::blinkColor>("blinkColor");
+  type.Field<&ImageBlink::blinkTime>("blinkTime");
+  type.Field<&ImageBlink::blinkCount>("blinkCount", Engine::kStored);
+  type.Field<&ImageBlink::loopType>("loopType", Engine::kStored);
+  type.Field<&ImageBlink::ignoreTimeScale>("ignoreTimeScale", Engine::kStored);
+}
+
+void ImageBlink::Awake() {
+  if (!image) image = static_cast<Engine::UI::Image*>(GetComponent(&Engine::TypeOf<Engine::UI::Image>()));
+  if (Engine::UI::Image* i = image.Get()) defaultColor_ = i->color();
+}
+
+void ImageBlink::Blink() {
+  Engine::UI::Image* i = image.Get();
+  if ((tween_ && tween_->IsActive()) || !i) return;
+  Engine::Tweens::Kill(i, true);
+  i->SetColor(defaultColor_);
+  tween_ = Engine::Shortcuts::DOColor(i, blinkColor, blinkTime);
+  tween_->SetLoops(blinkCount, loopType);
+  tween_->SetIgnoreTimeScale(ignoreTimeScale);
+  Engine::Handle<ImageBlink> self(this);
+  tween_->OnComplete([self] {
+    if (ImageBlink* b = self.Get()) b->tween_ = nullptr;
+  });
+}
+
+void ImageBlink::OnDestroy() {
+  if (Engine::Ref<Engine::Tween> t = std::move(tween_)) t->Kill(true);
+}

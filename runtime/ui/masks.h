@@ -3,9 +3,10 @@
 // their rectangle except over a target control and let touches reach only
 // that control (one with rounded corners cut out of the hole, one with a
 // margin), a frame whose texture flows around a rectangle, and a graphic
-// that never draws and only catches touches. Meshes are in the graphic's
+// that never draws and only catches touches; and a colour blink of an image. Meshes are in the graphic's
 // own space; every vertex carries the graphic's colour in 8-bit channels.
 
+#include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -90,3 +91,27 @@ class NoDrawGraphic : public Engine::UI::Graphic {
 };
 
 }  // namespace Fenwrit
+
+// Blinks its image to `blinkColor` and back: `blinkCount` loops of
+// `blinkTime` seconds, on unscaled time when `ignoreTimeScale`. A blink that
+// runs ignores the next request.
+class ImageBlink : public Engine::Component {
+ public:
+  static void Describe(Engine::Class<ImageBlink, Engine::Component>& type);
+  void Blink();
+
+  Engine::Handle<Engine::UI::Image> image;
+  Engine::Color blinkColor{1, 1, 1, 1};
+  float blinkTime = 0.5f;
+  int blinkCount = 2;
+  int loopType = 1;  // back and forth
+  bool ignoreTimeScale = true;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  Engine::Color defaultColor_{1, 1, 1, 1};
+  Engine::Ref<Engine::Tween> tween_;
+};

@@ -21,6 +21,7 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Drask::HollowOutMask>();
   registry.Register<UIFlowingLight>();
   registry.Register<Fenwrit::NoDrawGraphic>();
+  registry.Register<ImageBlink>();
   registry.Register<Fenwrit::TutorialFinger>();
   registry.Register<Fenwrit::LongTouch>();
   registry.Register<Vintar::UIFollowTarget>();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "runtime/ui/masks.h"
 #include "tests/support/runtime_fixture.h"
@@ -121,6 +122,25 @@ TEST_F(Masks, TheFlowingFrameRunsItsTextureAroundAndTheInvisibleGraphicDrawsNoth
   Frames(1);
   EXPECT_EQ(catcher->vertexCount(), 0);
   EXPECT_TRUE(catcher->Raycast({640, 360}, nullptr));
+}
+
+TEST_F(Masks, ABlinkGoesToItsColourAndBackOnceAndIgnoresASecondRequest) {
+  Launch("");
+  Run(R"(
+    local o = Host.Engine.SceneObject('Flash'); o:AddComponent(Host.Engine.RectTransform)
+    img = o:AddComponent(Host.Engine.UI.Image); img.color = Host.Engine.Color(0, 0, 0, 1)
+    blink = o:AddComponent(Host.ImageBlink)
+    blink.blinkColor = Host.Engine.Color(1, 1, 1, 1)
+    blink:Blink()
+  )");
+  app_.SetTimeScale(0);  // unscaled by default
+  Frames(15);
+  Run("blink:Blink()");  // ignored while the first runs
+  Frames(15);            // half a second: at the blink colour
+  EXPECT_NEAR(Run("return img.color.r").AsNumber(), 1, 1e-3);
+  Frames(31);  // and back
+  EXPECT_NEAR(Run("return img.color.r").AsNumber(), 0, 1e-3);
+  EXPECT_EQ(Engine::Tweens::PlayingCount(), 0);
 }
 
 }  // namespace
