@@ -8,6 +8,7 @@
 #include "runtime/ui/line_draw.h"
 #include "runtime/ui/masks.h"
 #include "runtime/ui/placement.h"
+#include "runtime/ui/text_effects.h"
 #include "runtime/ui/touch_gesture_listener.h"
 
 namespace Drask {
@@ -22,6 +23,7 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<UIFlowingLight>();
   registry.Register<Fenwrit::NoDrawGraphic>();
   registry.Register<ImageBlink>();
+  registry.Register<Drask::SliderTextValue>();
   registry.Register<Fenwrit::TutorialFinger>();
   registry.Register<Fenwrit::LongTouch>();
   registry.Register<Vintar::UIFollowTarget>();

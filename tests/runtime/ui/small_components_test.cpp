@@ -2,7 +2,9 @@
 // following a 3D target, the safe area, the price label, the child finder
 // and timed hiding.
 
+#include "engine/ui/text.h"
 #include "runtime/ui/placement.h"
+#include "runtime/ui/text_effects.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -159,6 +161,34 @@ TEST_F(SmallComponents, AClampedFitterStopsAtItsMaximumAndARefreshFitsAtOnce) {
   EXPECT_FLOAT_EQ(Run("return text.transform.sizeDelta.x").AsNumber(), 200);
   Run("fitter.maxWidth = -1; refresh:RefreshUICanvas()");
   EXPECT_FLOAT_EQ(Run("return text.transform.sizeDelta.x").AsNumber(), Run("return free").AsNumber());
+}
+
+TEST_F(SmallComponents, ASliderLabelWritesItsKindOfValueOrTheWordWhenFull) {
+  Engine::SceneObject* o = Engine::SceneObject::Create("Bar");
+  o->AddComponent<Engine::RectTransform>();
+  auto* slider = o->AddComponent<Engine::UI::Slider>();
+  auto* text = Engine::SceneObject::Create("Label")->AddComponent<Engine::UI::Text>();
+  auto* label = o->AddComponent<Drask::SliderTextValue>();
+  label->titleObject = text;
+  using Kind = Drask::SliderTextValue::ProgressTitleType;
+  const struct {
+    float max, value;
+    Kind kind;
+    const char* shown;
+  } cases[] = {{200, 50, Kind::Percent, "25%"},
+               {1, 0.5f, Kind::Value, "0"},
+               {10, 3.5f, Kind::ValueAndMax, "4/10"},
+               {10, 2.5f, Kind::Max, "10"},
+               {10, 10, Kind::Value, "max"}};
+  for (const auto& c : cases) {
+    label->titleType = static_cast<int>(c.kind);
+    slider->SetMaxValue(c.max);
+    slider->SetValue(c.value);
+    label->SetCurrentValue();
+    EXPECT_EQ(text->text(), c.shown) << c.shown;
+  }
+  slider->SetValue(4);  // the label follows the slider
+  EXPECT_EQ(text->text(), "4");
 }
 
 }  // namespace
