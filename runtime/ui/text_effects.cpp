@@ -1,9 +1,10 @@
 #include "runtime/ui/text_effects.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
 #include "engine/scene/scene_object.h"
 #include "runtime/boot/localization.h"
 
