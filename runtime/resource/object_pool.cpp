@@ -127,15 +127,16 @@ Engine::Routine ObjectPool::PreloadRoutine(Engine::Ref<ObjectPool> pool) {
 
 PooledObject* ObjectPool::MakeInstance() {
   Component* prefab = RequirePrefab("Spawn");
-  Engine::Transform* group = Group.Get();
   Component* made = nullptr;
   if (InstantiateHandle) {
     made = InstantiateHandle(prefab);
     if (!made) throw Engine::ArgumentError("ObjectPool.InstantiateHandle gave no instance");
   } else {
-    SceneObject* copy = Engine::Instantiate(prefab->sceneObject(), group, worldPositionStays_);
+    SceneObject* copy = Engine::Instantiate(prefab->sceneObject(), Group.Get(), worldPositionStays_);
     made = copy->GetComponent(prefab->Type());
   }
+  // Read again: the handler may have released the pool, and its group with it.
+  Engine::Transform* group = Group.Get();
   SceneObject* object = made->sceneObject();
   if (group && object->transform()->parent() != group) object->transform()->SetParent(group, worldPositionStays_);
   auto* po = Engine::Extension::RequireComponent<PooledObject>(object);
