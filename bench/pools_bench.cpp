@@ -72,8 +72,8 @@ BENCHMARK(BM_SpawnDespawnFifo)->Arg(1000)->Arg(100000);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return Bench::RunAndCompare(argc, argv,
-                              {{"spawn+despawn 100k/1k", "BM_SpawnDespawn/100000", "BM_SpawnDespawn/1000", 2.0},
-                               {"spawn+despawn fifo 100k/1k", "BM_SpawnDespawnFifo/100000",
-                                "BM_SpawnDespawnFifo/1000", 2.0}});
+  return Bench::RunAndCompare(
+      argc, argv,
+      {{"spawn+despawn 100k/1k", "BM_SpawnDespawn/100000", "BM_SpawnDespawn/1000", 2.0},
+       {"spawn+despawn fifo 100k/1k", "BM_SpawnDespawnFifo/100000", "BM_SpawnDespawnFifo/1000", 2.0}});
 }

@@ -2,9 +2,9 @@
 
 #include "engine/assets/asset.h"
 #include "engine/assets/resource_package.h"
-#include "engine/reflect/object.h"
 #include "engine/base/error.h"
 #include "engine/base/text.h"
+#include "engine/reflect/object.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/scene_loading.h"
 

@@ -58,7 +58,8 @@ class DeviceOutput : public AudioOutput {
 };
 
 void Feed(void* user, Uint8* stream, int length) {
-  static_cast<DeviceOutput*>(user)->Drain(reinterpret_cast<float*>(stream), static_cast<size_t>(length) / sizeof(float));
+  static_cast<DeviceOutput*>(user)->Drain(reinterpret_cast<float*>(stream),
+                                          static_cast<size_t>(length) / sizeof(float));
 }
 
 struct DeviceSlot {

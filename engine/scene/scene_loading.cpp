@@ -52,13 +52,15 @@ void StepLoads() {
       still.push_back(std::move(load));
       continue;
     }
+    if (!load.source) continue;  // found in the stage before
+    const SceneSource& source = *load.source;
     Application& app = Application::Current();
     for (Scene* open : app.LoadedScenes()) app.UnloadScene(open);
-    Scene* scene = app.CreateScene(load.source->name, load.source->path);
+    Scene* scene = app.CreateScene(source.name, source.path);
     app.SetActiveScene(scene);
     bool built = true;
     try {
-      load.source->fill(*scene);
+      source.fill(*scene);
     } catch (const std::exception& e) {
       Log::Error("Scene '" + load.request + "' couldn't be loaded: " + e.what());
       built = false;

@@ -181,7 +181,8 @@ bool ObjectPool::Despawn(PooledObject* po, bool raiseEvents) {
   if (!po || po->pool_.Get() != this || po->place_ != PooledObject::Place::Spawned) return false;
   idle_.splice(idle_.end(), spawned_, po->at_);
   po->place_ = PooledObject::Place::Idle;
-  Engine::Ref<ObjectPool> keep(this);  // a notice may release the pool
+  // A notice may release the pool; its callers hold it (the group's map, the
+  // instance, or a script's proxy), so it outlives the call.
   if (raiseEvents) {
     po->OnDespawned();
   } else if (SceneObject* o = po->sceneObject()) {
@@ -241,7 +242,6 @@ void ObjectPool::Forget(PooledObject* po) {
 }
 
 void ObjectPool::Release() {
-  Engine::Ref<ObjectPool> keep(this);
   if (PoolGroup* group = poolGroup_.Get()) {
     if (preload_) group->StopRoutine(preload_);
     if (cull_) group->StopRoutine(cull_);

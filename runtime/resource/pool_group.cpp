@@ -65,8 +65,7 @@ void PoolGroup::Describe(Engine::Class<PoolGroup, Engine::Component>& type) {
   type.Method<&PoolGroup::InitializeObjectPool>("InitializeObjectPool");
   type.Method<&PoolGroup::ReleaseObjectPool>("ReleaseObjectPool");
   type.Extension<&ByTemplate::Bare, &ByTemplate::Parent, &ByTemplate::At, &ByTemplate::ParentAt, &ByTemplate::Full,
-                 &ByName::Bare, &ByName::Parent, &ByName::At, &ByName::ParentAt, &ByName::Full,
-                 &SpawnSoundOf>("Spawn");
+                 &ByName::Bare, &ByName::Parent, &ByName::At, &ByName::ParentAt, &ByName::Full, &SpawnSoundOf>("Spawn");
   type.Method<&PoolGroup::Despawn, &PoolGroup::DespawnComponent, &PoolGroup::DespawnPooled>("Despawn");
 }
 
@@ -81,7 +80,8 @@ Engine::Ref<ObjectPool> PoolGroup::Item(const Engine::Value& key) const {
     shown = o ? "a template" : "none";
     pool = PoolOf(dynamic_cast<const Component*>(o));
   }
-  if (!pool) throw Engine::KeyNotFoundError("PoolGroup " + Name + ": no pool of " + (shown.empty() ? "that key" : shown));
+  if (!pool)
+    throw Engine::KeyNotFoundError("PoolGroup " + Name + ": no pool of " + (shown.empty() ? "that key" : shown));
   return Engine::Ref<ObjectPool>(pool);
 }
 
@@ -150,8 +150,7 @@ Engine::AudioSource* PoolGroup::SpawnSound(Engine::AudioSource* prefab) {
   auto* source = dynamic_cast<Engine::AudioSource*>(po->component());
   if (!source) return nullptr;
   source->Play();
-  if (!source->loop)
-    StartRoutine(DespawnWhenSilent(Engine::Handle<Engine::AudioSource>(source), po));
+  if (!source->loop) StartRoutine(DespawnWhenSilent(Engine::Handle<Engine::AudioSource>(source), po));
   return source;
 }
 

@@ -43,12 +43,8 @@ void SceneManager::Describe(Engine::Class<SceneManager, SingletonComponent<Scene
 }
 
 void SceneManager::Awake() {
-  Listen(Engine::SceneLoading::SceneLoaded().Add([this](Engine::Scene* scene) { OnSceneLoaded(scene); }));
-}
-
-void SceneManager::OnDestroy() {
   // The subscription ends with the component.
-  SingletonComponent<SceneManager>::OnDestroy();
+  Listen(Engine::SceneLoading::SceneLoaded().Add([this](Engine::Scene* scene) { OnSceneLoaded(scene); }));
 }
 
 Engine::Ref<Engine::AsyncOperation> SceneManager::Load(const std::string& sceneName) {
@@ -108,13 +104,13 @@ void SceneLoader::Start() {
   const std::string scene = manager->CurSceneName;
   Engine::Log::Info("开始加载场景：Scenes/" + scene);
   if (EngineSetting::Inst()->UsedAssetBundle()) {
-    ResourceManager::LoadAsync("Scenes/" + scene, [scene](const Engine::Ref<Engine::ResourcePackage>& package) {
-      Deliver(scene, package);
-    });
+    ResourceManager::LoadAsync(
+        "Scenes/" + scene, [scene](const Engine::Ref<Engine::ResourcePackage>& package) { Deliver(scene, package); });
     return;
   }
   const size_t slash = scene.rfind('/');
-  manager->CurOpration = Engine::SceneLoading::LoadSceneAsync(slash == std::string::npos ? scene : scene.substr(slash + 1));
+  manager->CurOpration =
+      Engine::SceneLoading::LoadSceneAsync(slash == std::string::npos ? scene : scene.substr(slash + 1));
 }
 
 void SceneLoader::Deliver(const std::string& scene, const Engine::Ref<Engine::ResourcePackage>& package) {

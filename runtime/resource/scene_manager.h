@@ -40,7 +40,6 @@ class SceneManager : public SingletonComponent<SceneManager> {
  protected:
   void Awake() override;
   void Update() override;
-  void OnDestroy() override;
 
  private:
   static Engine::Routine Switch(Engine::Handle<SceneManager> self);

@@ -14,8 +14,9 @@ class Registries : public Tests::RuntimeFixture {
                    R"({"objects": [{"name": "Scout", "position": [1, 2, 3],
                         "children": [{"name": "Body", "children": [{"name": "Head"}]},
                                      {"name": "Hidden", "active": false}]}]})");
-    Launch("D = Host.Drask.SceneObjectDic E = Host.Engine "
-           "pool = E.SceneObject('Pool') D.SetPoolNode(pool.transform)");
+    Launch(
+        "D = Host.Drask.SceneObjectDic E = Host.Engine "
+        "pool = E.SceneObject('Pool') D.SetPoolNode(pool.transform)");
   }
   std::string Text(const std::string& chunk) { return RunText(chunk); }
 };
@@ -113,18 +114,18 @@ TEST_F(FindableItems, RangeQueriesFollowTheRulesOfKeysTagsAndCounts) {
     const char* args;
     const char* expected;
   } cases[] = {
-      {"5, 0, nil, false, 0, 0, 0, false, '', ''", "a b c"},         // a is exactly at 5: found
+      {"5, 0, nil, false, 0, 0, 0, false, '', ''", "a b c"},  // a is exactly at 5: found
       {"4.99, 0, nil, false, 0, 0, 0, false, '', ''", "b c"},
-      {"5, 0, nil, false, 0, 0, 0.001, false, '', ''", "a b c"},     // a real point (0, 0)
-      {"2, 0, nil, false, 6, 0, 0, false, '', ''", "d"},             // measured from (6, 0)
-      {"10, 2, nil, false, 0, 0, 0, true, '', ''", "b c"},           // the nearest two
-      {"10, 0, nil, false, 0, 0, 0, true, '', ''", "a b c d"},       // count 0: unsorted
-      {"10, 4, nil, false, 0, 0, 0, true, '', ''", "a b c d"},       // not more than count: unsorted
+      {"5, 0, nil, false, 0, 0, 0.001, false, '', ''", "a b c"},  // a real point (0, 0)
+      {"2, 0, nil, false, 6, 0, 0, false, '', ''", "d"},          // measured from (6, 0)
+      {"10, 2, nil, false, 0, 0, 0, true, '', ''", "b c"},        // the nearest two
+      {"10, 0, nil, false, 0, 0, 0, true, '', ''", "a b c d"},    // count 0: unsorted
+      {"10, 4, nil, false, 0, 0, 0, true, '', ''", "a b c d"},    // not more than count: unsorted
       {"10, -1, nil, false, 0, 0, 0, true, '', ''", ""},
-      {"10, 0, nil, true, 0, 0, 0, false, '', ''", "a b d"},         // ahead of yaw 0: y >= 0
+      {"10, 0, nil, true, 0, 0, 0, false, '', ''", "a b d"},  // ahead of yaw 0: y >= 0
       {"10, 0, nil, false, 0, 0, 0, false, 'Enemy', ''", "a c d"},
       {"10, 0, nil, false, 0, 0, 0, false, 'Enemy', 'Enemy'", "a b c d"},
-      {"10, 0, nil, false, 0, 0, 0, false, '', 'Enemy'", "a b c d"},  // alone it filters nothing
+      {"10, 0, nil, false, 0, 0, 0, false, '', 'Enemy'", "a b c d"},     // alone it filters nothing
       {"10, 0, d.transform, false, 0, 0, 0, false, '', ''", "a b c d"},  // from d's place; only self is left out
       {"1e30, 0, nil, false, 0, 0, 0, false, '', ''", "a b c d"},
       {"math.huge, 0, nil, false, 0, 0, 0, false, '', ''", "a b c d"},

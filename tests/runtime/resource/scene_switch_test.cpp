@@ -25,7 +25,8 @@ const char* kLoadingScene = R"({"objects": [{"name": "LoadingRoot",
 
 std::string WorldScene(const std::string& root, int children) {
   std::string kids;
-  for (int i = 0; i < children; ++i) kids += std::string(i ? "," : "") + R"({"name": "Part)" + std::to_string(i) + R"("})";
+  for (int i = 0; i < children; ++i)
+    kids += std::string(i ? "," : "") + R"({"name": "Part)" + std::to_string(i) + R"("})";
   return R"({"objects": [{"name": ")" + root + R"(", "children": [)" + kids + "]}]}";
 }
 

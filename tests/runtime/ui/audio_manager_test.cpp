@@ -130,4 +130,25 @@ TEST_F(Music, ThePlayerComponentsPlayTheirClipThroughTheManager) {
   EXPECT_NEAR(Heard(2), 1.0f, 0.01f);
 }
 
+// A pool's sound comes back by itself once it has stopped; a looping one stays out.
+TEST_F(Music, APooledSoundDespawnsItselfWhenItStops) {
+  Play();
+  Run(R"(E = Host.Engine P = Host.Fenwrit.Pool
+    speaker = E.SceneObject('Speaker'):AddComponent(E.AudioSource)
+    speaker.clip = Host.Drask.Resource.ResourceManager.LoadAsset('UI/Sounds/click')
+    group = P.PoolManager.CreateGroup('sounds')
+    pool = P.ObjectPool() pool.Prefab = speaker group:InitializeObjectPool(pool)
+    once = group:Spawn(speaker))");
+  EXPECT_TRUE(RunBool("return once.isPlaying and pool.SpawnedCount == 1"));
+  EXPECT_NEAR(Heard(2), 0.5f, 0.01f);
+  Frames(4, 0.05);  // past its 0.2 s
+  EXPECT_EQ(Run("return pool.SpawnedCount").AsInt(), 0);
+  EXPECT_FALSE(RunBool("return once.sceneObject.activeSelf"));
+  Run(R"(hum = E.SceneObject('Hum'):AddComponent(E.AudioSource) hum.clip = speaker.clip hum.loop = true
+    hums = P.ObjectPool() hums.Prefab = hum group:InitializeObjectPool(hums)
+    looped = group:Spawn(hum))");
+  Frames(10, 0.05);
+  EXPECT_TRUE(RunBool("return looped.isPlaying and hums.SpawnedCount == 1"));
+}
+
 }  // namespace
