@@ -42,6 +42,8 @@ find_package(Boost 1.81 REQUIRED CONFIG)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Sound output: the mixer library plays the engine's own mix on the sound device.
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 # Ray casts and triggers: the collision parts of the 3D and the 2D physics libraries.
 find_path(QM_BULLET_INCLUDE btBulletCollisionCommon.h PATH_SUFFIXES bullet REQUIRED)
 find_library(QM_BULLET_COLLISION BulletCollision REQUIRED)

@@ -14,6 +14,7 @@
 #include "engine/tween/register.h"
 #include "engine/ui/register.h"
 #include "engine/vendors/event_analytics.h"
+#include "runtime/boot/lua_module.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
 #include "runtime/core/register.h"
@@ -21,6 +22,8 @@
 #include "runtime/mvvm/register.h"
 #include "runtime/network/register.h"
 #include "runtime/resource/register.h"
+#include "runtime/resource/scene_manager.h"
+#include "runtime/resource/scene_object_dic.h"
 #include "runtime/sdk/register.h"
 #include "runtime/sdk/sdk_agent.h"
 #include "runtime/ui/register.h"
@@ -68,6 +71,16 @@ void InstallRuntime(Engine::Application& app) {
   Fenwrit::RegisterMvvmClasses(registry);
   Drask::RegisterUiClasses(registry);
   RegisterWorldClasses(registry);
+  // Objects made for scripts are parked under the boot scene's pool root.
+  Main::Seams().setPoolRoot = [](Engine::Transform* root) { SceneObjectDic::SetPoolNode(root); };
+  // A scene switch first collects the script environment, when there is one.
+  Resource::Scenes::SceneManager::ScriptCollector() = [] {
+    if (!LuaModule::HasInstance()) return;
+    if (Engine::LuaEnv* env = LuaModule::Inst()->LuaEnv()) {
+      env->FullCollect();
+      env->Tick();
+    }
+  };
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

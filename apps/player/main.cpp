@@ -27,6 +27,7 @@
 #include "engine/base/text.h"
 #include "engine/net/web_request.h"
 #include "engine/present/presenter.h"
+#include "engine/present/sound_device.h"
 #include "engine/scene/application.h"
 #include "engine/scene/resources.h"
 #include "runtime/boot/main.h"
@@ -250,6 +251,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Engine::Presenter& presenter = Engine::Presenter::Open(app, Engine::PresenterOptions{headless, "Quillmere"});
+    Engine::SoundDevice::Open();  // silent without a device
     const auto tick = std::chrono::duration<double>(1.0 / 60.0);
     auto last = std::chrono::steady_clock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {

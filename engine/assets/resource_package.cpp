@@ -218,6 +218,8 @@ void ResourcePackage::Describe(Class<ResourcePackage, Object>& type) {
   type.Property<&ResourcePackage::name>("name");
   type.Method<&ResourcePackage::Contains>("Contains");
   type.Method<&ResourcePackage::GetAllAssetNames>("GetAllAssetNames");
+  type.Method<&ResourcePackage::GetAllScenePaths>("GetAllScenePaths");
+  type.Property<&ResourcePackage::isStreamedSceneAssetBundle>("isStreamedSceneAssetBundle");
   type.Method<&ResourcePackage::LoadAsset>("LoadAsset");
   type.Method<&ResourcePackage::Unload>("Unload");
   type.Method<&ResourcePackage::Open>("Open").Defaults(0u, uint64_t{0});
@@ -275,6 +277,20 @@ size_t ResourcePackage::UnloadUnusedAssets() {
 
 bool ResourcePackage::Contains(const std::string& assetName) const {
   return archive_ && entries_.contains(ToLower(assetName));
+}
+
+std::vector<std::string> ResourcePackage::GetAllScenePaths() const {
+  std::vector<std::pair<uint64_t, std::string>> scenes;
+  if (!archive_) return {};
+  for (const auto& e : entries_) {
+    const std::string& entry = archive_->entryNames[e.second];
+    if (ToLower(ExtensionOf(entry)) == ".scene") scenes.emplace_back(e.second, ToLower(entry));
+  }
+  std::sort(scenes.begin(), scenes.end());
+  std::vector<std::string> paths;
+  paths.reserve(scenes.size());
+  for (auto& s : scenes) paths.push_back(std::move(s.second));
+  return paths;
 }
 
 std::vector<std::string> ResourcePackage::GetAllAssetNames() const {

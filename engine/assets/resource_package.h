@@ -49,6 +49,10 @@ class ResourcePackage : public Object {
   const std::string& name() const { return name_; }
   bool Contains(const std::string& assetName) const;
   std::vector<std::string> GetAllAssetNames() const;
+  // The package's scene files, by entry name ("scenes/world/map1.scene"), in
+  // entry order; a package that holds any is a scene package.
+  std::vector<std::string> GetAllScenePaths() const;
+  bool isStreamedSceneAssetBundle() const { return !GetAllScenePaths().empty(); }
   // The asset, or none when the package has no such entry or is unloaded. A
   // malformed entry, and a template that needs itself through its
   // references, are logged and give none.

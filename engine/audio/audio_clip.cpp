@@ -100,9 +100,8 @@ bool DecodeOgg(std::string_view bytes, Decoded& out) {
 
 }  // namespace
 
-void AudioClip::Describe(Class<AudioClip, Object>& type) {
+void AudioClip::Describe(Class<AudioClip, Asset>& type) {
   type.Name("Engine", "AudioClip");
-  type.Property<&AudioClip::name>("name");
   type.Property<&AudioClip::channels>("channels");
   type.Property<&AudioClip::frequency>("frequency");
   type.Property<&AudioClip::samples>("samples");
@@ -116,12 +115,24 @@ Ref<AudioClip> AudioClip::FromBytes(std::string_view bytes, const std::string& n
     return nullptr;
   }
   auto clip = New<AudioClip>();
-  clip->name_ = name;
+  clip->SetName(name);
   clip->channels_ = d.channels;
   clip->frequency_ = d.frequency;
   clip->frames_ = d.data.size() / static_cast<size_t>(d.channels);
   clip->data_ = std::move(d.data);
   return clip;
+}
+
+void AudioClip::OnUnload() {
+  std::vector<float>().swap(data_);
+  frames_ = 0;
+}
+
+void AudioClip::RegisterKinds() {
+  // A damaged sound is logged by FromBytes; the asset layer then gives none.
+  auto read = [](AssetData& d) -> Ref<Asset> { return FromBytes(d.bytes, d.name); };
+  AssetKinds::Register(".wav", read);
+  AssetKinds::Register(".ogg", read);
 }
 
 }  // namespace Engine

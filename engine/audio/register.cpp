@@ -9,6 +9,7 @@ namespace Engine {
 void RegisterAudioClasses(Registry& registry) {
   registry.Register<AudioClip>();
   registry.Register<AudioSource>();
+  AudioClip::RegisterKinds();
 }
 
 }  // namespace Engine

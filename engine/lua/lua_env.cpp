@@ -699,7 +699,7 @@ lua_CFunction NumberStaticFunction(const Member* m) {
   return kNumberStaticFunctions[place];
 }
 
-// Upvalues: 1 getters table, 2 indexer member or nil, 3 the class's instance metatable.
+// Upvalues: 1 getters and methods table, 2 indexer member or nil, 3 the class's instance metatable.
 int IndexInstance(lua_State* L) {
   lua_pushvalue(L, 2);
   const int t = lua_rawget(L, lua_upvalueindex(1));
@@ -746,8 +746,9 @@ int IndexInstance(lua_State* L) {
     return luaL_error(L, "%s", error.c_str());
   }
   lua_pop(L, 1);
-  if (lua_type(L, 2) != LUA_TSTRING && !lua_isnil(L, lua_upvalueindex(2))) {
-    // obj[key] through the class's indexer (its first overload reads).
+  if (!lua_isnil(L, lua_upvalueindex(2))) {
+    // obj[key] through the class's indexer (its first overload reads); a
+    // string that names no member is a key too.
     const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(2)));
     std::string error;
     {

@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_loading.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
@@ -120,6 +121,7 @@ Scene* Application::LoadScene(const std::string& nameOrPath) {
   Scene* scene = CreateScene(file->stem().string(), file->string());
   active_ = scene;
   SceneLoader::LoadInto(*file, *scene);
+  SceneLoading::SceneLoaded().Raise(scene);
   return scene;
 }
 

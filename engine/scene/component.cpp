@@ -91,6 +91,7 @@ void Component::DestroyNow() {
   }
   destroying_ = true;
   if (awoken_) Guarded("OnDestroy", [&] { OnDestroy(); });
+  Guarded("OnTeardown", [&] { OnTeardown(); });
   app.StopRoutines(this);
   app.CancelInvokes(this);
   for (Connection& c : connections_) c.Disconnect();

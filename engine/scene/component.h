@@ -82,6 +82,10 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool) {}
   virtual void OnApplicationPause(bool) {}
   virtual void OnApplicationQuit() {}
+  // Once, as the component is destroyed, whether or not it ever woke (after
+  // `OnDestroy` when it did): for owners outside the scene that keep books
+  // on it, such as a pool of inactive copies.
+  virtual void OnTeardown() {}
 
  private:
   friend class SceneObject;

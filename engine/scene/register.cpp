@@ -4,6 +4,7 @@
 #include "engine/reflect/values.h"
 #include "engine/scene/application.h"
 #include "engine/scene/layers.h"
+#include "engine/scene/scene_loading.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/script_statics.h"
 #include "engine/scene/transform.h"
@@ -27,6 +28,7 @@ void RegisterSceneClasses(Registry& registry) {
   registry.Register<WaitForSecondsRealtime>();
   registry.Register<WaitForEndOfFrame>();
   registry.Register<WaitForFixedUpdate>();
+  registry.Register<AsyncOperation>();
 }
 
 }  // namespace Engine

@@ -10,8 +10,13 @@
 #include "runtime/resource/assets_mgr.h"
 #include "runtime/resource/bundle_config.h"
 #include "runtime/resource/bundle_mgr.h"
+#include "runtime/resource/object_dic_item.h"
+#include "runtime/resource/object_pool.h"
+#include "runtime/resource/pool_group.h"
 #include "runtime/resource/res_path_mgr.h"
 #include "runtime/resource/resource_manager.h"
+#include "runtime/resource/scene_manager.h"
+#include "runtime/resource/scene_object_dic.h"
 #include "runtime/resource/sprite_loaders.h"
 
 namespace Drask::Resource {
@@ -33,6 +38,14 @@ void RegisterResourceClasses(Engine::Registry& registry) {
   registry.Register<ResourceManager>();
   registry.Register<SpriteAtlasMgr>();
   registry.Register<Fenwrit::ImageSpriteLoader>();
+  registry.Register<SceneObjectDic>();
+  registry.Register<ObjectDicItem>();
+  registry.Register<Fenwrit::Pool::ObjectPool>();
+  registry.Register<Fenwrit::Pool::PooledObject>();
+  registry.Register<Fenwrit::Pool::PoolGroup>();
+  registry.Register<Fenwrit::Pool::PoolManager>();
+  registry.Register<Scenes::SceneManager>();
+  registry.Register<Scenes::SceneLoader>();
 }
 
 void InstallEditorLoader() {

@@ -2,6 +2,7 @@
 
 #include "engine/gestures/register.h"
 #include "engine/reflect/registry.h"
+#include "runtime/ui/audio_manager.h"
 #include "runtime/ui/guides.h"
 #include "runtime/ui/helpers.h"
 #include "runtime/ui/hp_slider.h"
@@ -16,6 +17,9 @@ namespace Drask {
 void RegisterUiClasses(Engine::Registry& registry) {
   Engine::RegisterGestureClasses(registry);
   registry.Register<Input::TouchGestureListener>();
+  registry.Register<Fenwrit::AudioManager>();
+  registry.Register<Fenwrit::EnableAudioPlayer>();
+  registry.Register<Fenwrit::AudioPlayer>();
   registry.Register<Engine::UI::HpSlider>();
   registry.Register<XLine::UILineDraw>();
   registry.Register<Drask::HollowCircleMask>();

@@ -145,11 +145,13 @@ class AudioSourceTest : public Tests::RuntimeFixture {
     Launch("");
     Engine::AudioMixer::Get().SetOutput(&capture_);
     auto env = Drask::LuaModule::Inst()->LuaEnv();
-    env->SetGlobal("beep", Engine::Convert<Engine::Ref<Engine::AudioClip>>::To(
-                               Engine::AudioClip::FromBytes(Wav(16, 1, 1, kRate / 2, 0.25), "beep")));
+    // A clip is an asset: its holder (here the test, in a game its package) keeps it.
+    beep_ = Engine::AudioClip::FromBytes(Wav(16, 1, 1, kRate / 2, 0.25), "beep");
+    env->SetGlobal("beep", Engine::Convert<Engine::Ref<Engine::AudioClip>>::To(beep_));
     Run("E = Host.Engine; speaker = E.SceneObject('Speaker'):AddComponent(E.AudioSource)");
   }
   ~AudioSourceTest() override { Engine::AudioMixer::Get().SetOutput(nullptr); }
+  Engine::Ref<Engine::AudioClip> beep_;
   Capture capture_;
 };
 
