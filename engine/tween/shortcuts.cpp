@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/base/error.h"
+#include "engine/scene/random.h"
 
 namespace Engine::Shortcuts {
 
@@ -118,10 +119,7 @@ Vector3 Beat(uint32_t seed, int beat) {
   return l > 1e-4f ? v / l : Vector3(1, 0, 0);
 }
 
-uint32_t NextSeed() {
-  static uint32_t seed = 1;
-  return ++seed;
-}
+uint32_t NextSeed() { return Random::Bits(); }
 
 // Shake: a new random offset ten times a second, fading to nothing at the end.
 template <typename R, typename G, typename S>
