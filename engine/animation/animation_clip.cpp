@@ -8,6 +8,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/base/statics.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/transform.h"
 
@@ -36,7 +37,13 @@ float Number(const Json& j, const std::string& file, const std::string& place) {
   return v;
 }
 
+struct ScriptMadeAssets {
+  std::vector<Ref<Asset>> kept;
+};
+
 }  // namespace
+
+void KeepScriptMadeAsset(Asset* asset) { Statics::Get<ScriptMadeAssets>().kept.emplace_back(asset); }
 
 float ClipCurve::Evaluate(float t) const {
   if (keys.empty()) return 0;
@@ -75,7 +82,8 @@ void AnimationEvent::Describe(Class<AnimationEvent, Object>& type) {
 }
 
 void AnimationClip::Describe(Class<AnimationClip, Asset>& type) {
-  type.Factory<&AnimationClip::Make>();
+  type.Factory<&MakeForScripts<AnimationClip>>();
+  type.Property<&AnimationClip::clipName, &AnimationClip::SetClipName>("name");
   type.Property<&AnimationClip::length, &AnimationClip::SetLength>("length");
   type.Field<&AnimationClip::frameRate>("frameRate");
   type.Field<&AnimationClip::wrapMode>("wrapMode");

@@ -27,6 +27,18 @@
 
 namespace Engine {
 
+// Assets are tracked, and a script's proxy of a tracked object holds no
+// count; so the clips, controllers and skeletons that scripts make are kept
+// here until the Application ends. Scripts build them once, not per frame.
+void KeepScriptMadeAsset(Asset* asset);
+
+template <typename T>
+Ref<T> MakeForScripts() {
+  Ref<T> made = New<T>();
+  KeepScriptMadeAsset(made.Get());
+  return made;
+}
+
 enum class WrapMode { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
 
 struct ClipCurve {
@@ -55,6 +67,9 @@ class AnimationClip : public Asset {
   // Reads a clip file; a FormatError names the file and the place.
   static Ref<AnimationClip> Parse(const std::string& json, const std::string& fileName);
 
+  // Scripts name the clips they build; states take the clip's name.
+  std::string clipName() const { return name(); }
+  void SetClipName(const std::string& n) { SetName(n); }
   float length() const;
   void SetLength(float seconds) { length_ = seconds; }
   float frameRate = 30;

@@ -26,7 +26,7 @@ using Json = nlohmann::json;
 void RuntimeAnimatorController::Describe(Class<RuntimeAnimatorController, Asset>& type) {
   type.Property<&RuntimeAnimatorController::animationClips>("animationClips");
   type.Method<&RuntimeAnimatorController::AddState>("AddState");
-  type.Factory<&New<RuntimeAnimatorController>>();
+  type.Factory<&MakeForScripts<RuntimeAnimatorController>>();
 }
 
 std::vector<Ref<AnimationClip>> RuntimeAnimatorController::animationClips() const {
@@ -107,7 +107,7 @@ void AnimatorOverrideController::Describe(Class<AnimatorOverrideController, Runt
 }
 
 Ref<AnimatorOverrideController> AnimatorOverrideController::Make(RuntimeAnimatorController* base) {
-  Ref<AnimatorOverrideController> c = New<AnimatorOverrideController>();
+  Ref<AnimatorOverrideController> c = MakeForScripts<AnimatorOverrideController>();
   c->base_ = Ref<RuntimeAnimatorController>(base);
   return c;
 }
