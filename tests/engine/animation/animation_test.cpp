@@ -296,3 +296,23 @@ TEST_F(SkeletonTest, UnknownAnimationsAreRefusedAndAHandlerMayDestroyTheSkeleton
   EXPECT_EQ(Completes(), "raise@0");
   EXPECT_FALSE(Run("return E.SceneObject.Find('Rig') ~= nil").Truthy());
 }
+
+TEST_F(AnimationTest, SkeletonsAndClipsComeInThroughTemplatesThatNameTheirFiles) {
+  project_.Write("Assets/BundleResources/World/hero.skeleton",
+                 R"({"bones": [{"name": "root", "length": 1}], "animations": {"spin": {"duration": 2}}})");
+  project_.Write("Assets/BundleResources/World/lift.anim",
+                 R"({"wrapMode": 2, "curves": [{"path": "Arm", "property": "localPosition.y", "keys": [[0, 0], [1, 2]]}]})");
+  project_.Write("Assets/BundleResources/World/Rig.prefab", R"({"objects": [{"name": "Rig", "components": [
+      {"class": "Engine.Skeleton", "fields": {"skeletonDataAsset": {"asset": "World/hero"}, "initialAnimation": "spin"}},
+      {"class": "Engine.Animation", "fields": {"clip": {"asset": "World/lift"}}}],
+      "children": [{"name": "Arm"}]}]})");
+  Run(R"(
+    rig = Host.Drask.Resource.ResourceManager.Instantiate('World/Rig')
+    arm = rig.transform:Find('Arm').sceneObject
+  )");
+  Frames(2, 0.25);
+  EXPECT_EQ(RunText("return rig:GetComponent(E.Skeleton).AnimationName"), "spin");
+  EXPECT_EQ(RunText("return string.format('%g', rig:GetComponent(E.Skeleton).skeletonDataAsset:GetDuration('spin'))"),
+            "2");
+  EXPECT_EQ(RunText("return Y()"), "1.00");
+}
