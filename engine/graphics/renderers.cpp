@@ -287,7 +287,7 @@ void SpriteRenderer::Emit(const Camera&, WorldGeometry& out) {
 // ---- lines and trails
 
 void LineRenderer::Describe(Class<LineRenderer, Renderer>& type) {
-  type.Field<&LineRenderer::positions>("positions", kStored);
+  type.Field<&LineRenderer::positions>("positions");
   type.Property<&LineRenderer::positionCount, &LineRenderer::SetPositionCount>("positionCount");
   type.Method<&LineRenderer::SetPosition>("SetPosition");
   type.Method<&LineRenderer::GetPosition>("GetPosition");
