@@ -47,7 +47,7 @@ void Animation::BuildStates() {
   std::vector<Ref<AnimationClip>> all = clips;
   if (clip) all.insert(all.begin(), clip);
   for (const auto& c : all)
-    if (c && !GetState(c->name())) AddClip(c.Get(), c->name());
+    if (c && !GetState(c->clipName())) AddClip(c.Get(), c->clipName());
 }
 
 void Animation::Awake() {
@@ -82,7 +82,7 @@ AnimationState* Animation::GetState(const std::string& name) const {
 bool Animation::Play() {
   BuildStates();
   if (!clip) return false;
-  return PlayNamed(clip->name());
+  return PlayNamed(clip->clipName());
 }
 
 bool Animation::PlayNamed(const std::string& name) {

@@ -67,8 +67,12 @@ class AnimationClip : public Asset {
   // Reads a clip file; a FormatError names the file and the place.
   static Ref<AnimationClip> Parse(const std::string& json, const std::string& fileName);
 
-  // Scripts name the clips they build; states take the clip's name.
-  std::string clipName() const { return name(); }
+  // Scripts name the clips they build. States and overrides go by the name
+  // without its folders: the clip file "World/spin.anim" plays as "spin".
+  std::string clipName() const {
+    const size_t slash = name().rfind('/');
+    return slash == std::string::npos ? name() : name().substr(slash + 1);
+  }
   void SetClipName(const std::string& n) { SetName(n); }
   float length() const;
   void SetLength(float seconds) { length_ = seconds; }

@@ -131,7 +131,7 @@ const std::vector<AnimatorLayerSpec>& AnimatorOverrideController::layers() const
 AnimationClip* AnimatorOverrideController::ClipFor(const AnimatorStateSpec& state) const {
   AnimationClip* original = base_ ? base_->ClipFor(state) : state.clip.Get();
   if (original)
-    if (AnimationClip* replaced = GetOverride(original->name())) return replaced;
+    if (AnimationClip* replaced = GetOverride(original->clipName())) return replaced;
   return original;
 }
 

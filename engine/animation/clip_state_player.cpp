@@ -46,7 +46,7 @@ ClipState* ClipStatePlayer::GetOrCreateState(AnimationClip* clip) {
   for (const auto& s : states_)
     if (s->clip() == clip) return s.Get();
   Ref<ClipState> s = New<ClipState>();
-  s->name_ = clip->name();
+  s->name_ = clip->clipName();
   s->sampler_.Bind(clip, sceneObject());
   states_.push_back(s);
   return s.Get();

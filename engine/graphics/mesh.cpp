@@ -27,7 +27,8 @@ void Mesh::SetPositions(const std::vector<Vector3>& list) {
 }
 
 void Mesh::SetColors(const std::vector<Color>& list) {
-  for (size_t i = 0; i < list.size() && i < vertices.size(); ++i) vertices[i].color = list[i];
+  if (list.size() > vertices.size()) vertices.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) vertices[i].color = list[i];
 }
 
 std::vector<Vector2> Mesh::GetUV() const {
@@ -38,7 +39,8 @@ std::vector<Vector2> Mesh::GetUV() const {
 }
 
 void Mesh::SetUV(const std::vector<Vector2>& list) {
-  for (size_t i = 0; i < list.size() && i < vertices.size(); ++i) vertices[i].uv0 = list[i];
+  if (list.size() > vertices.size()) vertices.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) vertices[i].uv0 = list[i];
 }
 
 std::vector<int> Mesh::GetTriangles() const { return {indices.begin(), indices.end()}; }
@@ -46,8 +48,7 @@ std::vector<int> Mesh::GetTriangles() const { return {indices.begin(), indices.e
 void Mesh::SetTriangles(const std::vector<int>& list) {
   if (list.size() % 3 != 0) throw ArgumentError("Mesh.triangles: the index count is not a multiple of 3");
   for (int i : list)
-    if (i < 0 || static_cast<size_t>(i) >= vertices.size())
-      throw ArgumentError("Mesh.triangles: index " + std::to_string(i) + " is out of the vertices");
+    if (i < 0) throw ArgumentError("Mesh.triangles: index " + std::to_string(i) + " is negative");
   indices.assign(list.begin(), list.end());
 }
 

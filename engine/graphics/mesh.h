@@ -32,9 +32,11 @@ class Mesh : public Object {
   std::vector<Vector3> GetPositions() const;
   std::vector<Color> GetColors() const;
 
-  // Scripts and scene files build meshes from these: setting the positions
-  // resizes the vertices (new ones white, at uv zero); triangles are index
-  // triples, checked against the vertex count.
+  // Scripts and scene files build meshes from these, in any order (a scene
+  // file's fields come alphabetically): each list sets its part of the
+  // vertices and adds vertices when it is longer; the positions give the
+  // count. Triangles are index triples; a triangle naming a vertex that is
+  // not there is not drawn.
   void SetPositions(const std::vector<Vector3>& list);
   void SetColors(const std::vector<Color>& list);
   std::vector<Vector2> GetUV() const;

@@ -205,9 +205,11 @@ bool SkinnedMeshRenderer::Skin(std::vector<Vector3>& out) {
   if (!mesh) return false;
   const size_t boneCount = bones.size();
   if (mesh->bindposes.size() != boneCount) {
+    // From mesh space to each bone's space, as they stand now.
+    const Matrix4x4 meshToWorld = transform()->localToWorldMatrix();
     mesh->bindposes.assign(boneCount, Matrix4x4(1));
     for (size_t b = 0; b < boneCount; ++b)
-      if (const Transform* bone = bones[b].Get()) mesh->bindposes[b] = bone->worldToLocalMatrix();
+      if (const Transform* bone = bones[b].Get()) mesh->bindposes[b] = bone->worldToLocalMatrix() * meshToWorld;
   }
   std::vector<Matrix4x4> skin(boneCount, Matrix4x4(1));
   for (size_t b = 0; b < boneCount; ++b)
@@ -436,12 +438,12 @@ void SdfText3D::Describe(Class<SdfText3D, Renderer>& type) {
 
 Font* SdfText3D::font() const { return font_ ? font_.Get() : Font::Default(); }
 
-// Glyphs are rasterised at the nearest pixel size from 8 to 96 and scaled to
-// the font size, as a distance field would be.
+// Glyphs are rasterised at eight pixels a font point (16 to 96) and scaled
+// to the font size, so they stay sharp as a distance field would.
 void SdfText3D::Emit(const Camera&, WorldGeometry& out) {
   Font* f = font();
   if (!f || text.empty() || !(fontSize > 0) || !std::isfinite(fontSize)) return;
-  const int pixels = std::clamp(static_cast<int>(std::lround(fontSize)), 8, 96);
+  const int pixels = std::clamp(static_cast<int>(std::lround(fontSize * 8)), 16, 96);
   const float unitsPerPixel = fontSize / static_cast<float>(pixels) / 10;
   TextSettings s;
   s.font = f;

@@ -5,9 +5,10 @@
 // Cameras go by depth; a base camera draws, then the overlay cameras of its
 // stack. A camera first clears its pixel rectangle (solid colour and skybox
 // both fill it with `backgroundColor`; depth-only and nothing leave it),
-// then draws the renderers on its culling mask's layers: in order of
-// `sortingOrder`, and within one order the farthest first. Triangles with a
-// corner nearer than the near plane are left out; nothing is lit.
+// then draws the triangles of the renderers on its culling mask's layers:
+// in order of their renderer's `sortingOrder`, and within one order the
+// farthest first (a painter's order, triangle by triangle; there is no depth
+// buffer). Triangles are cut at the near plane; nothing is lit.
 
 #include <cstdint>
 #include <vector>

@@ -173,7 +173,8 @@ TEST_F(WorldTest, LinesTrailsPathsAndSkinnedMeshesKeepTheirShapes) {
     skin:BakeMesh(baked)
   )");
   EXPECT_EQ(RunText("local p = baked:GetPositions()[2] return string.format('%.2f,%.2f', p.x, p.y)"), "1.00,1.00");
-  EXPECT_THROW(Run("E.Mesh().triangles = {0, 1, 2}"), Engine::ScriptError);
+  EXPECT_THROW(Run("E.Mesh().triangles = {0, 1}"), Engine::ScriptError);
+  EXPECT_THROW(Run("E.Mesh().triangles = {0, -1, 2}"), Engine::ScriptError);
 }
 
 TEST_F(WorldTest, MaterialsAreSharedUntilARendererTakesItsOwnAndBlocksAreCopies) {
