@@ -115,7 +115,8 @@ void AnimationClip::SetCurve(const std::string& path, const std::string& type, c
     c.keys.emplace_back(keys[i], keys[i + 1]);
   }
   std::stable_sort(c.keys.begin(), c.keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::erase_if(curves_, [&](const ClipCurve& o) { return o.path == path && o.type == type && o.property == property; });
+  std::erase_if(curves_,
+                [&](const ClipCurve& o) { return o.path == path && o.type == type && o.property == property; });
   curves_.push_back(std::move(c));
 }
 
@@ -160,8 +161,7 @@ Ref<AnimationClip> AnimationClip::Parse(const std::string& text, const std::stri
     for (size_t i = 0; i < events.size(); ++i) {
       const std::string place = "events[" + std::to_string(i) + "]";
       const Json& e = events[i];
-      if (!e.is_object() || !e.value("functionName", Json()).is_string())
-        Bad(file, place, "expected \"functionName\"");
+      if (!e.is_object() || !e.value("functionName", Json()).is_string()) Bad(file, place, "expected \"functionName\"");
       Ref<AnimationEvent> ev = AnimationEvent::Make();
       ev->time = e.contains("time") ? Number(e["time"], file, place + ".time") : 0;
       ev->functionName = e["functionName"].get<std::string>();
@@ -202,8 +202,7 @@ void ClipSampler::Bind(AnimationClip* clip, SceneObject* root) {
     }
     targets_.push_back(Target{Handle<Object>(component), m, part, i});
   }
-  if (!missing.empty())
-    Log::Warningf("Clip {} on {}: nothing to drive for {}", clip->name(), root->name(), missing);
+  if (!missing.empty()) Log::Warningf("Clip {} on {}: nothing to drive for {}", clip->name(), root->name(), missing);
 }
 
 void ClipSampler::Apply(float time) {
@@ -232,8 +231,9 @@ void ClipSampler::Apply(float time) {
       case Value::Kind::Struct: {
         if (t.part < 0) continue;
         next = current;
-        std::memcpy(static_cast<unsigned char*>(next.MutableStructBytes()) + sizeof(float) * static_cast<size_t>(t.part),
-                    &v, sizeof v);
+        std::memcpy(
+            static_cast<unsigned char*>(next.MutableStructBytes()) + sizeof(float) * static_cast<size_t>(t.part), &v,
+            sizeof v);
         break;
       }
       default:

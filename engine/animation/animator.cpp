@@ -100,7 +100,7 @@ void AnimatorOverrideController::Describe(Class<AnimatorOverrideController, Runt
   type.Factory<&AnimatorOverrideController::Make>().Defaults(static_cast<RuntimeAnimatorController*>(nullptr));
   type.Property<&AnimatorOverrideController::runtimeAnimatorController,
                 &AnimatorOverrideController::SetRuntimeAnimatorController>("runtimeAnimatorController",
-                                                                            kScripted | kStored);
+                                                                           kScripted | kStored);
   type.Method<&AnimatorOverrideController::SetOverride>("SetOverride");
   type.Method<&AnimatorOverrideController::GetOverride>("GetOverride");
   type.Property<&AnimatorOverrideController::overridesCount>("overridesCount");

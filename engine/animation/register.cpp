@@ -26,12 +26,10 @@ void RegisterAnimationClasses(Registry& registry) {
   registry.Register<SkeletonAnimationState>();
   registry.Register<Skeleton>();
   registry.Register<MeshRedraw>();
-  AssetKinds::Register(".anim",
-                       [](AssetData& d) -> Ref<Asset> { return AnimationClip::Parse(d.bytes, d.source); });
+  AssetKinds::Register(".anim", [](AssetData& d) -> Ref<Asset> { return AnimationClip::Parse(d.bytes, d.source); });
   AssetKinds::Register(".controller",
                        [](AssetData& d) -> Ref<Asset> { return RuntimeAnimatorController::Parse(d.bytes, d.source); });
-  AssetKinds::Register(".skeleton",
-                       [](AssetData& d) -> Ref<Asset> { return SkeletonData::Parse(d.bytes, d.source); });
+  AssetKinds::Register(".skeleton", [](AssetData& d) -> Ref<Asset> { return SkeletonData::Parse(d.bytes, d.source); });
 }
 
 }  // namespace Engine

@@ -155,7 +155,8 @@ Ref<SkeletonData> SkeletonData::Parse(const std::string& text, const std::string
         }
         for (const Json& k : bt.value().value("translate", Json::array())) {
           if (!k.is_array() || k.size() != 3) Bad(file, bp + ".translate", "expected [time, x, y]");
-          tl.translate.emplace_back(Number(k[0], file, bp), Vector2(Number(k[1], file, bp), Number(k[2], file, bp)) * s);
+          tl.translate.emplace_back(Number(k[0], file, bp),
+                                    Vector2(Number(k[1], file, bp), Number(k[2], file, bp)) * s);
         }
         auto byTime = [](const auto& x, const auto& y) { return x.first < y.first; };
         std::stable_sort(tl.rotate.begin(), tl.rotate.end(), byTime);
@@ -315,7 +316,8 @@ void SkeletonAnimationState::Apply(std::vector<Delta>& deltas) const {
     if (prev && e->mixDuration > 0) {
       std::fill(from.begin(), from.end(), Delta(0));
       std::fill(fromTouched.begin(), fromTouched.end(), false);
-      if (prev->animation_) Evaluate(*prev->animation_, EntryTime(*prev, prev->animation_->duration), from, fromTouched);
+      if (prev->animation_)
+        Evaluate(*prev->animation_, EntryTime(*prev, prev->animation_->duration), from, fromTouched);
       const float alpha = std::clamp(e->mixTime / e->mixDuration, 0.0f, 1.0f);
       for (size_t b = 0; b < n; ++b) {
         if (!nowTouched[b] && !fromTouched[b]) continue;

@@ -52,8 +52,8 @@ class SkeletonData : public Asset {
   };
   struct Timeline {
     int bone = 0;
-    std::vector<std::pair<float, float>> rotate;               // time, degrees
-    std::vector<std::pair<float, Vector2>> translate;          // time, offset
+    std::vector<std::pair<float, float>> rotate;       // time, degrees
+    std::vector<std::pair<float, Vector2>> translate;  // time, offset
   };
   struct Animation {
     std::string name;

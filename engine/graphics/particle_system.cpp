@@ -19,7 +19,7 @@ namespace {
 constexpr float kConeDegrees = 25;
 constexpr float kGravity = 9.81f;
 constexpr float kLongestStep = 1.0f / 64;  // Simulate splits longer spans into steps of this
-constexpr int kMostSteps = 100000;     // and gives up on the rest of absurd ones
+constexpr int kMostSteps = 100000;         // and gives up on the rest of absurd ones
 
 // The systems of one Application, stepped in the animation phase.
 struct ParticleWorld {

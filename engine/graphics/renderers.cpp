@@ -64,8 +64,8 @@ void EmitLayout(const TextLayout& layout, Font* font, const Transform* t, float 
     const Rect& r = q.rect;
     const Vector4 uv(q.atlas.x / tw, q.atlas.y / th, (q.atlas.x + q.atlas.width) / tw,
                      (q.atlas.y + q.atlas.height) / th);
-    out.Quad(at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height), at(r.x, r.y + r.height),
-             q.color, uv);
+    out.Quad(at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height), at(r.x, r.y + r.height), q.color,
+             uv);
   }
 }
 
@@ -194,7 +194,7 @@ void MeshRenderer::Emit(const Camera&, WorldGeometry& out) {
 
 void SkinnedMeshRenderer::Describe(Class<SkinnedMeshRenderer, Renderer>& type) {
   type.Property<&SkinnedMeshRenderer::sharedMesh, &SkinnedMeshRenderer::SetSharedMesh>("sharedMesh",
-                                                                                      kScripted | kStored);
+                                                                                       kScripted | kStored);
   type.Field<&SkinnedMeshRenderer::bones>("bones");
   type.Field<&SkinnedMeshRenderer::rootBone>("rootBone");
   type.Method<&SkinnedMeshRenderer::BakeMesh>("BakeMesh");
@@ -355,9 +355,7 @@ Vector3 TrailRenderer::GetPosition(int index) const {
   return points_[static_cast<size_t>(index)].position;
 }
 
-void TrailRenderer::AddPosition(const Vector3& p) {
-  points_.push_back(Point{p, Application::Current().clock().time});
-}
+void TrailRenderer::AddPosition(const Vector3& p) { points_.push_back(Point{p, Application::Current().clock().time}); }
 
 // Oldest first; a point older than `time` leaves, and the object's position
 // joins once it is `minVertexDistance` away from the newest point.

@@ -37,7 +37,7 @@ struct WorldClear {
 };
 
 struct WorldDrawList {
-  std::vector<WorldClear> clears;  // each before the items that follow it
+  std::vector<WorldClear> clears;   // each before the items that follow it
   std::vector<size_t> clearBefore;  // item index at which clear i happens
   std::vector<WorldScreenVertex> vertices;
   std::vector<uint32_t> indices;

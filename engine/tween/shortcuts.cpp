@@ -387,7 +387,10 @@ Ref<Tween> DOLineColor(LineRenderer* r, Color startTo, Color endTo, float d) {
     return Color{a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e, a.a + (b.a - a.a) * e};
   };
   return Function(
-      "DOColor", r, [r, from] { *from = {r->startColor, r->endColor}; },
+      "DOColor", r,
+      [r, from] {
+        *from = {r->startColor, r->endColor};
+      },
       [r, from, startTo, endTo, mix](float e) {
         r->startColor = mix(from->first, startTo, e);
         r->endColor = mix(from->second, endTo, e);

@@ -107,8 +107,9 @@ TEST_F(AnimationTest, TheLegacyPlayerWrapsByModeAndRaisesEventsByName) {
 }
 
 TEST_F(AnimationTest, ClipsThatNameNothingOrLastNoTimeDoNoHarm) {
-  log_.Expect("nothing to drive for Missing:Engine.Transform.localPosition.x, Arm:Engine.Transform.nosuch.x, "
-              "Arm:Tests.EventEar.destroySelf.q");
+  log_.Expect(
+      "nothing to drive for Missing:Engine.Transform.localPosition.x, Arm:Engine.Transform.nosuch.x, "
+      "Arm:Tests.EventEar.destroySelf.q");
   log_.Expect("has no state named");
   Run(R"(
     anim = hero:AddComponent(E.Animation)
@@ -300,8 +301,9 @@ TEST_F(SkeletonTest, UnknownAnimationsAreRefusedAndAHandlerMayDestroyTheSkeleton
 TEST_F(AnimationTest, SkeletonsAndClipsComeInThroughTemplatesThatNameTheirFiles) {
   project_.Write("Assets/BundleResources/World/hero.skeleton",
                  R"({"bones": [{"name": "root", "length": 1}], "animations": {"spin": {"duration": 2}}})");
-  project_.Write("Assets/BundleResources/World/lift.anim",
-                 R"({"wrapMode": 2, "curves": [{"path": "Arm", "property": "localPosition.y", "keys": [[0, 0], [1, 2]]}]})");
+  project_.Write(
+      "Assets/BundleResources/World/lift.anim",
+      R"({"wrapMode": 2, "curves": [{"path": "Arm", "property": "localPosition.y", "keys": [[0, 0], [1, 2]]}]})");
   project_.Write("Assets/BundleResources/World/Rig.prefab", R"({"objects": [{"name": "Rig", "components": [
       {"class": "Engine.Skeleton", "fields": {"skeletonDataAsset": {"asset": "World/hero"}, "initialAnimation": "spin"}},
       {"class": "Engine.Animation", "fields": {"clip": {"asset": "World/lift"}}}],
