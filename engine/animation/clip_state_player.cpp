@@ -48,8 +48,8 @@ ClipState* ClipStatePlayer::GetOrCreateState(AnimationClip* clip) {
   Ref<ClipState> s = New<ClipState>();
   s->name_ = clip->clipName();
   s->sampler_.Bind(clip, sceneObject());
-  states_.push_back(s);
-  return s.Get();
+  states_.push_back(std::move(s));
+  return states_.back().Get();
 }
 
 ClipState* ClipStatePlayer::TryGetState(const std::string& name) const {

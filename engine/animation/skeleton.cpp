@@ -231,9 +231,9 @@ SkeletonTrack* SkeletonAnimationState::SetAnimation(int track, const std::string
   e->trackIndex_ = track;
   e->mixingFrom_ = tracks_[static_cast<size_t>(track)];
   if (e->mixingFrom_) e->mixingFrom_->mixingFrom_ = nullptr;  // one level of mixing is kept
-  tracks_[static_cast<size_t>(track)] = e;
+  tracks_[static_cast<size_t>(track)] = std::move(e);
   if (owner) owner->Pose();
-  return e.Get();
+  return tracks_[static_cast<size_t>(track)].Get();
 }
 
 SkeletonTrack* SkeletonAnimationState::SetEmptyAnimation(int track, float mixDuration) {
@@ -244,9 +244,9 @@ SkeletonTrack* SkeletonAnimationState::SetEmptyAnimation(int track, float mixDur
   e->mixDuration = std::isfinite(mixDuration) && mixDuration > 0 ? mixDuration : 0;
   e->mixingFrom_ = tracks_[static_cast<size_t>(track)];
   if (e->mixingFrom_) e->mixingFrom_->mixingFrom_ = nullptr;
-  tracks_[static_cast<size_t>(track)] = e;
+  tracks_[static_cast<size_t>(track)] = std::move(e);
   if (Skeleton* owner = owner_.Get()) owner->Pose();
-  return e.Get();
+  return tracks_[static_cast<size_t>(track)].Get();
 }
 
 void SkeletonAnimationState::ClearTrack(int track) {

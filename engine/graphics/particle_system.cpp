@@ -261,12 +261,13 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
     }
     s->paused_ = false;
     float left = t;
-    for (int i = 0; left > 0 && i < kMostSteps; ++i) {
+    const Handle<ParticleSystem> alive(s);  // a stop report may destroy the system
+    for (int i = 0; left > 0 && i < kMostSteps && alive; ++i) {
       const float dt = std::min(left, kLongestStep);
       s->Step(dt);
       left -= dt;
     }
-    s->paused_ = true;
+    if (alive) s->paused_ = true;
   }
 }
 
@@ -348,7 +349,7 @@ void ParticleSystem::ReportStop() {
   alive_ = false;
   stopping_ = false;
   paused_ = false;
-  Ref<Object> keep(this);  // a receiver may destroy the object
+  // A receiver may destroy the object: its memory stays until the frame ends.
   switch (static_cast<ParticleStopAction>(stopAction)) {
     case ParticleStopAction::Disable:
       sceneObject()->SetActive(false);
