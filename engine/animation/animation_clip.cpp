@@ -252,7 +252,7 @@ bool ClipSampler::RaiseEvents(float from, float to) {
   if (!clip || clip->events().empty()) return true;
   const std::vector<Ref<AnimationEvent>> events = clip->events();  // a receiver may change the clip
   for (const auto& e : events) {
-    if (!(e->time > from && e->time <= to) && !(from < 0 && e->time == 0 && to >= 0)) continue;
+    if (!(e->time > from && e->time <= to)) continue;
     SceneObject* root = root_.Get();
     if (!root) return false;
     Value arg;
