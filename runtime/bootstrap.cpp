@@ -1,5 +1,6 @@
 #include "runtime/bootstrap.h"
 
+#include "engine/animation/register.h"
 #include "engine/audio/register.h"
 #include "engine/graphics/register.h"
 #include "engine/input/input.h"
@@ -45,6 +46,7 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterPhysicsClasses(registry);
   Engine::RegisterAudioClasses(registry);
   Engine::RegisterGraphicsClasses(registry);
+  Engine::RegisterAnimationClasses(registry);
   Engine::RegisterInputClasses(registry);
   Engine::RegisterUiClasses(registry);
   Engine::RegisterTweenClasses(registry);

@@ -13,6 +13,7 @@ Asset::~Asset() { Untrack(); }
 
 void Asset::Describe(Class<Asset, Object>& type) {
   type.Name("Engine", "Asset");
+  type.Shared();  // a copy of a template refers to the assets its original names
   type.Property<&Asset::name>("name");
 }
 

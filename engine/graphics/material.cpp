@@ -1,5 +1,9 @@
 #include "engine/graphics/material.h"
 
+#include <map>
+
+#include "engine/base/statics.h"
+
 namespace Engine {
 
 Color PropertyStore::GetColor(const std::string& name) const {
@@ -44,14 +48,36 @@ void PropertyStore::Describe(Class<PropertyStore, Object>& type) {
   type.Method<&PropertyStore::SetTexture>("SetTexture");
 }
 
+namespace {
+struct ShaderNames {
+  std::map<std::string, Ref<Shader>> byName;
+};
+}  // namespace
+
+void Shader::Describe(Class<Shader, Object>& type) {
+  type.Method<&Shader::Find>("Find");
+  type.Property<&Shader::name>("name");
+}
+
+Shader* Shader::Find(const std::string& name) {
+  Ref<Shader>& s = Statics::Get<ShaderNames>().byName[name];
+  if (!s) {
+    s = New<Shader>();
+    s->name_ = name;
+  }
+  return s.Get();
+}
+
 void Material::Describe(Class<Material, PropertyStore>& type) {
   type.Factory<&Material::Make>().Defaults(std::string("New Material"));
   type.Method<&Material::Copy>("Copy");
-  type.Property<&Material::name, &Material::SetName>("name");
-  type.Property<&Material::color, &Material::SetMainColor>("color");
-  type.Property<&Material::mainTexture, &Material::SetMainTexture>("mainTexture");
+  type.Property<&Material::name, &Material::SetName>("name", kScripted | kStored);
+  type.Property<&Material::color, &Material::SetMainColor>("color", kScripted | kStored);
+  type.Property<&Material::shader, &Material::SetShader>("shader");
+  type.Property<&Material::shaderName, &Material::SetShaderName>("shaderName", kScripted | kStored);
+  type.Property<&Material::mainTexture, &Material::SetMainTexture>("mainTexture", kScripted | kStored);
   type.Property<&Material::mainTextureOffset, &Material::SetMainTextureOffset>("mainTextureOffset");
-  type.Property<&Material::mainTextureScale, &Material::SetMainTextureScale>("mainTextureScale");
+  type.Property<&Material::mainTextureScale, &Material::SetMainTextureScale>("mainTextureScale", kScripted | kStored);
   type.Method<&Material::GetTextureOffset>("GetTextureOffset");
   type.Method<&Material::SetTextureOffset>("SetTextureOffset");
   type.Method<&Material::GetTextureScale>("GetTextureScale");
@@ -69,6 +95,7 @@ Ref<Material> Material::Copy(Material* source) {
   if (source) {
     m->CopyValues(*source);
     m->name_ = source->name_;
+    m->shader_ = source->shader_;
   }
   return m;
 }

@@ -35,6 +35,18 @@ class PropertyStore : public Object {
   std::map<std::string, std::variant<Color, float, Vector4, Ref<Texture2D>>> values_;
 };
 
+// A shader is a name and nothing more: the drawing is unlit whatever a
+// material names. `Find` answers the same object for the same name.
+class Shader : public Object {
+ public:
+  static void Describe(Class<Shader, Object>& type);
+  static Shader* Find(const std::string& name);
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
 class Material : public PropertyStore {
  public:
   Material() { SetColor("_Color", Color{1, 1, 1, 1}); }
@@ -57,9 +69,15 @@ class Material : public PropertyStore {
   void SetMainTextureOffset(const Vector2& v) { SetTextureOffset("_MainTex", v); }
   Vector2 mainTextureScale() const { return GetTextureScale("_MainTex"); }
   void SetMainTextureScale(const Vector2& v) { SetTextureScale("_MainTex", v); }
+  Shader* shader() const { return shader_.Get(); }
+  void SetShader(Shader* s) { shader_ = Ref<Shader>(s); }
+  // Scene files name the shader.
+  std::string shaderName() const { return shader_ ? shader_->name() : std::string(); }
+  void SetShaderName(const std::string& n) { shader_ = Ref<Shader>(n.empty() ? nullptr : Shader::Find(n)); }
 
  private:
   std::string name_;
+  Ref<Shader> shader_;
 };
 
 // Per-renderer overrides of material properties; empty means none.

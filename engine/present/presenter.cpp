@@ -12,6 +12,7 @@
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/world_drawing.h"
 #include "engine/input/input.h"
 #include "engine/scene/application.h"
 #include "engine/ui/canvas.h"
@@ -83,6 +84,7 @@ struct Presenter::Impl {
   std::unordered_map<const Texture2D*, Cached> textures;
   std::vector<Ref<Texture2D>> keep;  // what the cache points at stays alive
   DrawList list;
+  WorldDrawList world;
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   Connection drawing;
@@ -213,11 +215,53 @@ struct Presenter::Impl {
     }
   }
 
+  SDL_Rect PixelRect(const Rect& r) const {
+    const float h = static_cast<float>(height);
+    return SDL_Rect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(h - r.y - r.height)),
+                    static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+  }
+
+  // The cameras' pictures of the world, beneath the UI.
+  void DrawWorld() {
+    WorldDrawing::Build(world);
+    const float h = static_cast<float>(height);
+    size_t clear = 0;
+    auto clearsUpTo = [&](size_t item) {
+      for (; clear < world.clears.size() && world.clearBefore[clear] <= item; ++clear) {
+        const WorldClear& c = world.clears[clear];
+        const SDL_Rect r = PixelRect(c.rect);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), 255);
+        SDL_RenderFillRect(renderer, &r);
+      }
+    };
+    for (size_t i = 0; i < world.items.size(); ++i) {
+      clearsUpTo(i);
+      const WorldDrawItem& item = world.items[i];
+      vertices.clear();
+      for (uint32_t k = 0; k < item.indexCount; ++k) {
+        const WorldScreenVertex& v = world.vertices[world.indices[item.firstIndex + k]];
+        SDL_Vertex sv;
+        sv.position = SDL_FPoint{v.position.x, h - v.position.y};
+        sv.color = SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+        sv.tex_coord = SDL_FPoint{v.uv.x, 1 - v.uv.y};
+        vertices.push_back(sv);
+      }
+      const SDL_Rect clip = PixelRect(item.clip);
+      SDL_RenderSetClipRect(renderer, &clip);
+      SDL_RenderGeometry(renderer, TextureFor(item.texture), vertices.data(), static_cast<int>(vertices.size()),
+                         nullptr, 0);
+    }
+    clearsUpTo(world.items.size());
+    SDL_RenderSetClipRect(renderer, nullptr);
+  }
+
   void Draw() {
     UiLayout::BuildDrawList(list);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_RenderClear(renderer);
+    DrawWorld();
     const float h = static_cast<float>(height);
     for (const DrawItem& item : list.items) {
       vertices.clear();

@@ -1,7 +1,8 @@
 #pragma once
-// The window, or its headless stand-in: it draws every canvas each frame
-// (the Application's drawing phase) and passes the window's input, focus,
-// size and close on to the Application. Headless, the same drawing goes
+// The window, or its headless stand-in: each frame (the Application's
+// drawing phase) it draws what the cameras see of the world and then every
+// canvas over it, and it passes the window's input, focus, size and close on
+// to the Application. Headless, the same drawing goes
 // into a picture in memory, so a screenshot works without a display.
 //
 // One presenter an Application at most; it ends with the Application.

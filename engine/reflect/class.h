@@ -839,6 +839,8 @@ class Class {
     info_.fullName = info_.nameSpace.empty() ? info_.name : info_.nameSpace + "." + info_.name;
   }
   void Hidden() { info_.exported = false; }
+  // Copies of templates share instances of this class and of classes derived from it.
+  void Shared() { info_.shared = true; }
   void Doc(std::string text) { info_.doc = std::move(text); }
   ClassInfo& Info() { return info_; }
 

@@ -129,6 +129,13 @@ class ClassInfo {
   const ClassInfo* base = nullptr;
   std::vector<const ClassInfo*> ancestors;  // root first, this class last
   bool exported = true;                     // reachable under Host by name
+  bool shared = false;                      // instances (and those of derived classes) are shared, never copied
+  // Shared here or by an ancestor: a template's copy refers to the same instance.
+  bool IsShared() const {
+    for (const ClassInfo* c = this; c; c = c->base)
+      if (c->shared) return true;
+    return false;
+  }
 
   // Counted and tracked classes that scripts or scenes may create.
   Object* (*create)() = nullptr;

@@ -32,7 +32,10 @@ Value Value::FromObject(Object* object, const ClassInfo* cls) {
   Value v;
   v.kind_ = Kind::Object;
   v.o_ = {object, cls};
-  if (object && !object->IsTracked()) v.box_ = Ref<RefCounted>(object);
+  // A counted object keeps itself alive while a value names it; so does a
+  // counted class that is also tracked (assets), which may have no other
+  // owner yet when a loader hands it over. Scene objects belong to their scene.
+  if (object && (!object->IsTracked() || (cls && cls->kind == ClassKind::Counted))) v.box_ = Ref<RefCounted>(object);
   return v;
 }
 

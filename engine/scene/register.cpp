@@ -4,6 +4,7 @@
 #include "engine/reflect/values.h"
 #include "engine/scene/application.h"
 #include "engine/scene/layers.h"
+#include "engine/scene/random.h"
 #include "engine/scene/scene_loading.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/script_statics.h"
@@ -21,6 +22,7 @@ void RegisterSceneClasses(Registry& registry) {
   registry.Register<Scene>();
   registry.Register<Layers>();
   registry.Register<Time>();
+  registry.Register<Random>();
   registry.Register<Application>();
   registry.Register<Enumerator>();
   registry.Register<YieldInstruction>();

@@ -364,7 +364,7 @@ Value Remap(const Value& v, const std::map<Object*, Object*>& map) {
       return it == map.end() ? v : Value::FromObject(it->second, it->second->Type());
     }
     if (v.ObjectClass() && v.ObjectClass()->kind == ClassKind::Counted && v.ObjectClass()->create &&
-        !v.ObjectClass()->members.empty()) {
+        !v.ObjectClass()->IsShared() && !v.ObjectClass()->members.empty()) {
       bool stored = false;
       for (const Member& m : v.ObjectClass()->members) stored |= (m.flags & kStored) != 0;
       if (stored) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/base/error.h"
+#include "engine/scene/random.h"
 
 namespace Engine::Shortcuts {
 
@@ -118,10 +119,7 @@ Vector3 Beat(uint32_t seed, int beat) {
   return l > 1e-4f ? v / l : Vector3(1, 0, 0);
 }
 
-uint32_t NextSeed() {
-  static uint32_t seed = 1;
-  return ++seed;
-}
+uint32_t NextSeed() { return Random::Bits(); }
 
 // Shake: a new offset `vibrato` times a second, each along a direction that
 // `randomness` (0 to 180) turns from a plain back and forth to a random one,
@@ -367,6 +365,73 @@ Ref<Tween> DOMaterialBlendableColor(Material* m, Color to, float d) {
         *done = now;
       },
       d);
+}
+
+// ---- lights
+Ref<Tween> DOLightColor(Light* l, Color to, float d) {
+  return Value<Color>(
+      "DOColor", l, [](Light* x) { return x->color; }, [](Light* x, Color v) { x->color = v; }, to, d);
+}
+Ref<Tween> DOIntensity(Light* l, float to, float d) {
+  return Value<float>(
+      "DOIntensity", l, [](Light* x) { return x->intensity; }, [](Light* x, float v) { x->intensity = v; }, to, d);
+}
+Ref<Tween> DOShadowStrength(Light* l, float to, float d) {
+  return Value<float>(
+      "DOShadowStrength", l, [](Light* x) { return x->shadowStrength; },
+      [](Light* x, float v) { x->shadowStrength = v; }, to, d);
+}
+Ref<Tween> DOLightBlendableColor(Light* l, Color to, float d) {
+  Need(l, "DOBlendableColor");
+  auto done = std::make_shared<Color>();
+  auto change = std::make_shared<Color>();
+  return Function(
+      "DOBlendableColor", l,
+      [l, to, done, change] {
+        const Color c = l->color;
+        *change = Color{to.r - c.r, to.g - c.g, to.b - c.b, to.a - c.a};
+        *done = Color{};
+      },
+      [l, done, change](float e) {
+        const Color now{change->r * e, change->g * e, change->b * e, change->a * e};
+        const Color c = l->color;
+        l->color = Color{c.r + now.r - done->r, c.g + now.g - done->g, c.b + now.b - done->b, c.a + now.a - done->a};
+        *done = now;
+      },
+      d);
+}
+
+// ---- line and trail renderers
+// Both ends of a line's colour at once, from where they stand to the targets.
+Ref<Tween> DOLineColor(LineRenderer* r, Color startTo, Color endTo, float d) {
+  Need(r, "DOColor");
+  auto from = std::make_shared<std::pair<Color, Color>>();
+  auto mix = [](const Color& a, const Color& b, float e) {
+    return Color{a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e, a.a + (b.a - a.a) * e};
+  };
+  return Function(
+      "DOColor", r,
+      [r, from] {
+        *from = {r->startColor, r->endColor};
+      },
+      [r, from, startTo, endTo, mix](float e) {
+        r->startColor = mix(from->first, startTo, e);
+        r->endColor = mix(from->second, endTo, e);
+      },
+      d);
+}
+Ref<Tween> DOResize(TrailRenderer* r, float startWidth, float endWidth, float d) {
+  return Value<Vector2>(
+      "DOResize", r, [](TrailRenderer* x) { return Vector2(x->startWidth, x->endWidth); },
+      [](TrailRenderer* x, Vector2 v) {
+        x->startWidth = v.x;
+        x->endWidth = v.y;
+      },
+      Vector2(startWidth, endWidth), d);
+}
+Ref<Tween> DOTime(TrailRenderer* r, float to, float d) {
+  return Value<float>(
+      "DOTime", r, [](TrailRenderer* x) { return x->time; }, [](TrailRenderer* x, float v) { x->time = v; }, to, d);
 }
 
 // ---- transforms

@@ -12,6 +12,7 @@
 
 #include "engine/graphics/camera.h"
 #include "engine/graphics/material.h"
+#include "engine/graphics/renderers.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
@@ -39,6 +40,15 @@ Ref<Tween> DOPixelRect(Camera* c, Rect to, float d);
 Ref<Tween> DORect(Camera* c, Rect to, float d);
 Ref<Tween> DOCameraShakePosition(Camera* c, float d, float strength);
 Ref<Tween> DOCameraShakeRotation(Camera* c, float d, float strength);
+// Lights
+Ref<Tween> DOLightColor(Light* l, Color to, float d);
+Ref<Tween> DOIntensity(Light* l, float to, float d);
+Ref<Tween> DOShadowStrength(Light* l, float to, float d);
+Ref<Tween> DOLightBlendableColor(Light* l, Color to, float d);
+// Line and trail renderers
+Ref<Tween> DOLineColor(LineRenderer* r, Color startTo, Color endTo, float d);
+Ref<Tween> DOResize(TrailRenderer* r, float startWidth, float endWidth, float d);
+Ref<Tween> DOTime(TrailRenderer* r, float to, float d);
 // Materials
 Ref<Tween> DOMaterialColor(Material* m, Color to, float d);
 Ref<Tween> DOMaterialColorOf(Material* m, Color to, const std::string& property, float d);
@@ -144,6 +154,13 @@ void VisitShortcuts(V& v) {
   v.template Add<Camera, &DORect>("DORect");
   v.template Add<Camera, &DOCameraShakePosition>("DOShakePosition");
   v.template Add<Camera, &DOCameraShakeRotation>("DOShakeRotation");
+  v.template Add<Light, &DOLightColor>("DOColor");
+  v.template Add<Light, &DOIntensity>("DOIntensity");
+  v.template Add<Light, &DOShadowStrength>("DOShadowStrength");
+  v.template Add<Light, &DOLightBlendableColor>("DOBlendableColor");
+  v.template Add<LineRenderer, &DOLineColor>("DOColor");
+  v.template Add<TrailRenderer, &DOResize>("DOResize");
+  v.template Add<TrailRenderer, &DOTime>("DOTime");
   v.template Add<Material, &DOMaterialColor, &DOMaterialColorOf>("DOColor");
   v.template Add<Material, &DOMaterialFade, &DOMaterialFadeOf>("DOFade");
   v.template Add<Material, &DOFloat>("DOFloat");

@@ -97,6 +97,38 @@ void EngineExtend::RegisterExtensions(Engine::Registry& registry) {
     c.template Extension<&SetSizeDelta>("SetSizeDelta");
   });
   registry.Extend<Engine::Camera>([](auto& c) { c.template Extension<&SetClearFlags>("SetClearFlags"); });
+  registry.Extend<SceneObject>([](auto& c) { c.template Extension<&GetModelAnimator>("GetModelAnimator"); });
+  registry.Extend<Engine::Animation>([](auto& c) { c.template Extension<&ResetAllStateTime>("ResetAllStateTime"); });
+  registry.Extend<Engine::AnimatorOverrideController>(
+      [](auto& c) { c.template Extension<&SetOverrideClip>("SetOverrideClip"); });
+  registry.Extend<Engine::ClipStatePlayer>([](auto& c) { c.template Extension<&TryPlayAnim>("TryPlayAnim"); });
+}
+
+Engine::Animator* EngineExtend::GetModelAnimator(Engine::SceneObject* go) {
+  Live(go, "GetModelAnimator");
+  Engine::Transform* model = go->transform()->Find("model");
+  if (!model) throw Engine::MissingObjectError("EngineExtend.GetModelAnimator: " + go->name() + " has no child model");
+  auto found = model->sceneObject()->GetComponentsInChildren(&Engine::TypeOf<Engine::Animator>(), false);
+  return found.empty() ? nullptr : static_cast<Engine::Animator*>(found.front());
+}
+
+void EngineExtend::ResetAllStateTime(Engine::Animation* animation) {
+  if (!animation) throw Engine::MissingObjectError("EngineExtend.ResetAllStateTime: no animation");
+  for (const auto& s : animation->states()) s->time = 0;
+}
+
+void EngineExtend::SetOverrideClip(Engine::AnimatorOverrideController* controller, const std::string& clipName,
+                                   Engine::AnimationClip* clip) {
+  if (!controller) throw Engine::MissingObjectError("EngineExtend.SetOverrideClip: no controller");
+  controller->SetOverride(clipName, clip);
+}
+
+Engine::ClipState* EngineExtend::TryPlayAnim(Engine::ClipStatePlayer* player, const std::string& name,
+                                             Engine::Delegate<void()> endAction) {
+  if (!player) throw Engine::MissingObjectError("EngineExtend.TryPlayAnim: no player");
+  Engine::ClipState* state = player->Play(name);
+  state->OnEnd = std::move(endAction);
+  return state;
 }
 
 namespace {

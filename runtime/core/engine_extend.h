@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animation.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/clip_state_player.h"
 #include "engine/base/maths.h"
 #include "engine/graphics/camera.h"
 #include "engine/reflect/class.h"
@@ -71,4 +74,15 @@ class EngineExtend {
   static Engine::Vector2 GetSizeDelta(Engine::SceneObject* go);
   static void SetSizeDelta(Engine::SceneObject* go, float x, float y);
   static void SetClearFlags(Engine::Camera* camera, int flags);
+
+  // --- animation
+  // The first animator in the child "model" and below; the child must exist.
+  static Engine::Animator* GetModelAnimator(Engine::SceneObject* go);
+  static void ResetAllStateTime(Engine::Animation* animation);
+  static void SetOverrideClip(Engine::AnimatorOverrideController* controller, const std::string& clipName,
+                              Engine::AnimationClip* clip);
+  // Plays the named state from its start with no fade and makes `endAction`
+  // its end callback; a name the player lacks is a KeyNotFoundError.
+  static Engine::ClipState* TryPlayAnim(Engine::ClipStatePlayer* player, const std::string& name,
+                                        Engine::Delegate<void()> endAction);
 };

@@ -83,6 +83,41 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << out;
 }
 
+TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot) {
+  Tests::TempFolder project;
+  project.Write("Assets/StreamingAssets/stage", "Local");
+  project.Write("Assets/StreamingAssets/config.json", "{}");
+  ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
+                              Tests::Quote(project.Path() / "Assets")),
+            0);
+  std::ifstream scene(gSample + "/Assets/Scenes/World.scene");
+  std::ifstream tour(gSample + "/Assets/Game/Scripts/LuaScripts/Game/WorldTour.lua");
+  std::stringstream sceneText, tourText;
+  sceneText << scene.rdbuf();
+  tourText << tour.rdbuf();
+  ASSERT_FALSE(sceneText.str().empty());
+  project.Write("Assets/Scenes/Boot.scene", sceneText.str());
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/WorldTour.lua", tourText.str());
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'WorldTour'");
+  const std::string png = (project.Path() / "world.png").string();
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
+                     Tests::Quote(png),
+                 &out),
+            0);
+  for (const char* line : {"towards Crate the ray hits Crate", "towards Hero the ray hits Hero",
+                           "the crate's pixel shows Crate", "straight down through the Crate: Body,Crate",
+                           "straight down through the Comet: Body,Comet", "waves, 1 spins"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[warning] Clip"), std::string::npos) << out;
+  std::ifstream file(png, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_GT(bytes.str().size(), 20000u) << "a picture of many colours compresses less";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
