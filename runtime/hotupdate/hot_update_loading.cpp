@@ -83,7 +83,12 @@ void HotUpdateLoading::Open() {
   Bound& b = Screen();
   Main* main = Main::Inst();
   Engine::Component* canvas = main ? main->canvas.Get() : nullptr;
-  Engine::Transform* screen = canvas ? Child(canvas->sceneObject()->transform(), "UIHotUpdate") : nullptr;
+  if (!canvas) {
+    // A boot scene without a canvas (a tool's, a test's) has no update screen to show.
+    Engine::Log::Info("HotUpdateLoading: Main has no canvas; no update screen is shown");
+    return;
+  }
+  Engine::Transform* screen = Child(canvas->sceneObject()->transform(), "UIHotUpdate");
   if (!screen) {
     Engine::Log::Error("HotUpdateLoading: no UIHotUpdate under Main.canvas; the update screen stays hidden");
     return;
