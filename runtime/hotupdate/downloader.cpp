@@ -150,10 +150,13 @@ Engine::Routine Downloader::Start(std::shared_ptr<Downloader> self, bool /*isDae
 Engine::Routine Downloader::FileDownload(std::shared_ptr<Downloader> self, FileVersion file) {
   const std::string writeTo = Resource::ResPathMgr::DocumentPath() + self->WritePrefix + "/" + file.Name;
   auto task = std::make_shared<DownloadTask>(file, writeTo);
-  co_yield DownloadTask::Start(task, [self](int64_t increase) {
+  std::function<void(int64_t)> counted = [self](int64_t increase) {
     self->FinishedSize += increase;
     self->Report();
-  });
+  };
+  // Made before the yield: no temporary of the call outlives the suspension.
+  Engine::Ref<Engine::Enumerator> transfer = DownloadTask::Start(task, std::move(counted)).Start();
+  co_yield transfer;
   --self->_downloading;
   if (task->Success) {
     ++self->FinishedCount;

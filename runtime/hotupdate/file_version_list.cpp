@@ -134,8 +134,12 @@ void FileVersionList::ReadInApp() {
 
 Engine::Routine FileVersionList::Prepare(std::shared_ptr<FileVersionList> self) {
   self->ReadInApp();
-  co_yield FetchRemote(self);
-  co_yield Compare(self);
+  // Nested routines are made before the yield: no temporary of the call
+  // outlives a suspension (the compiler's handling of those is not to be trusted).
+  Engine::Ref<Engine::Enumerator> fetch = FetchRemote(self).Start();
+  co_yield fetch;
+  Engine::Ref<Engine::Enumerator> compare = Compare(self).Start();
+  co_yield compare;
 }
 
 Engine::Routine FileVersionList::FetchRemote(std::shared_ptr<FileVersionList> self) {
@@ -144,7 +148,8 @@ Engine::Routine FileVersionList::FetchRemote(std::shared_ptr<FileVersionList> se
   for (;;) {
     auto request = Engine::New<Engine::WebRequest>(url, "GET");
     request->timeout = static_cast<int>(RemoteListTimeout);
-    co_yield request->SendWebRequest();
+    Engine::Ref<Engine::Enumerator> sent = request->SendWebRequest();
+    co_yield sent;
     std::string error;
     if (request->result() != Engine::WebRequest::Result::Success) {
       error = request->error();
@@ -192,7 +197,8 @@ Engine::Routine FileVersionList::Download(std::shared_ptr<FileVersionList> self,
   Tip("download_files");
   auto downloader =
       std::make_shared<Downloader>(maxDownloadTasks, self->NeedDownloadFiles, std::move(onProgress), self->_downloadDir);
-  co_yield Downloader::Start(downloader, false);
+  Engine::Ref<Engine::Enumerator> passes = Downloader::Start(downloader, false).Start();
+  co_yield passes;
   if (onFinish) onFinish();
 }
 

@@ -337,20 +337,22 @@ Engine::Routine GameVersion::ContentUpdate(std::string remoteVersion) {
     main->update_start_ts = static_cast<float>(Engine::Application::Current().clock().unscaledTime);
   Tip("start_hotupdate");
   auto list = std::make_shared<FileVersionList>(remoteVersion, "", false);
-  co_yield FileVersionList::Prepare(list);
+  // Nested routines are made before each yield: no temporary of the call outlives a suspension.
+  Engine::Ref<Engine::Enumerator> prepare = FileVersionList::Prepare(list).Start();
+  co_yield prepare;
   if (!list->NeedDownloadFiles.empty()) {
-    co_yield FileVersionList::Download(
-        list,
-        [](Downloader& d) {
-          if (Main* m = Main::Inst()) m->update_size = static_cast<float>(d.TotalSize);
-          // Without bytes to count (files of size 0) the share is that of files.
-          const float percent =
-              d.TotalSize > 0 ? static_cast<float>(d.FinishedSize) / static_cast<float>(d.TotalSize)
-                              : (d.TotalCount > 0 ? static_cast<float>(d.FinishedCount) / static_cast<float>(d.TotalCount)
-                                                  : 1.0f);
-          if (Screen()) Screen()->SetLoadingPercent(percent, d.FinishedSize, d.TotalSize);
-        },
-        nullptr, MaxDownloads);
+    std::function<void(Downloader&)> progress = [](Downloader& d) {
+      if (Main* m = Main::Inst()) m->update_size = static_cast<float>(d.TotalSize);
+      // Without bytes to count (files of size 0) the share is that of files.
+      const float percent =
+          d.TotalSize > 0 ? static_cast<float>(d.FinishedSize) / static_cast<float>(d.TotalSize)
+                          : (d.TotalCount > 0 ? static_cast<float>(d.FinishedCount) / static_cast<float>(d.TotalCount)
+                                              : 1.0f);
+      if (Screen()) Screen()->SetLoadingPercent(percent, d.FinishedSize, d.TotalSize);
+    };
+    Engine::Ref<Engine::Enumerator> download =
+        FileVersionList::Download(list, std::move(progress), nullptr, MaxDownloads).Start();
+    co_yield download;
   }
   Tip("save_version");
   RemoveTemporaries(list->_remote);

@@ -89,7 +89,8 @@ class DownloaderTest : public Tests::RuntimeFixture {
         "");
     done_ = false;
     auto routine = [](std::shared_ptr<Downloader> d, bool* done) -> Engine::Routine {
-      co_yield Downloader::Start(std::move(d), false);
+      Engine::Ref<Engine::Enumerator> passes = Downloader::Start(std::move(d), false).Start();
+      co_yield passes;
       *done = true;
     };
     Drask::CoUtil::StartCoroutine(routine(downloader_, &done_).Start(), nullptr, {});
