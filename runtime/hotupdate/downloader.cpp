@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Whole seconds of real time. The Application's clock, so that a test steps it.
-int64_t Now() {
-  return static_cast<int64_t>(std::floor(Engine::Application::Current().clock().realtimeSinceStartup));
-}
+int64_t Now() { return static_cast<int64_t>(std::floor(Engine::Application::Current().clock().realtimeSinceStartup)); }
 
 void RemoveQuietly(const std::string& path) {
   std::error_code ec;
@@ -112,7 +110,9 @@ Engine::Routine DownloadTask::Start(std::shared_ptr<DownloadTask> self, std::fun
 }
 
 Downloader::Downloader(int maxDownload, std::vector<FileVersion> files, Progress progress, std::string writePrefix)
-    : MaxDownload(maxDownload), Files(std::move(files)), WritePrefix(std::move(writePrefix)),
+    : MaxDownload(maxDownload),
+      Files(std::move(files)),
+      WritePrefix(std::move(writePrefix)),
       _progress(std::move(progress)) {
   TotalCount = static_cast<int32_t>(Files.size());
   for (const FileVersion& f : Files) TotalSize += f.Size;
@@ -138,8 +138,8 @@ Engine::Routine Downloader::Start(std::shared_ptr<Downloader> self, bool /*isDae
       co_yield nullptr;
     }
     if (self->FinishedCount == self->TotalCount) co_return;
-    Engine::Log::Warning(Engine::Format("UpdateRes not complete! remaining: {0}",
-                                        {self->TotalCount - self->FinishedCount}));
+    Engine::Log::Warning(
+        Engine::Format("UpdateRes not complete! remaining: {0}", {self->TotalCount - self->FinishedCount}));
     if (self->failed_.empty()) co_return;
     self->Files = std::move(self->failed_);
     self->failed_.clear();

@@ -65,7 +65,8 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 FileVersionList::FileVersionList(std::string remoteVersion, std::string downloadDir, bool compareHotUpdatedFiles)
-    : _remoteVersion(std::move(remoteVersion)), _downloadDir(std::move(downloadDir)),
+    : _remoteVersion(std::move(remoteVersion)),
+      _downloadDir(std::move(downloadDir)),
       _compareHotUpdatedFiles(compareHotUpdatedFiles) {}
 
 std::string FileVersionList::VersionListPath() {
@@ -111,11 +112,10 @@ std::vector<FileVersion> FileVersionList::Parse(const std::string& hostUrl, std:
     if (!IsMd5Text(entry.MD5))
       throw Engine::FormatError("version_list: the MD5 of " + entry.Name + " is not 32 lower-case hex digits");
     entry.Size = SizeOf(fields[2], entry.Name);
-    if (!names.insert(entry.Name).second)
-      throw Engine::FormatError("version_list: " + entry.Name + " is listed twice");
+    if (!names.insert(entry.Name).second) throw Engine::FormatError("version_list: " + entry.Name + " is listed twice");
     entry.Url = hostUrl + "/" + entry.Name + "." + entry.MD5;
-    Engine::Log::Info(Engine::Format("file Name: {0},Url:{1},MD5:{2},Size:{3}",
-                                     {entry.Name, entry.Url, entry.MD5, entry.Size}));
+    Engine::Log::Info(
+        Engine::Format("file Name: {0},Url:{1},MD5:{2},Size:{3}", {entry.Name, entry.Url, entry.MD5, entry.Size}));
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -195,8 +195,8 @@ Engine::Routine FileVersionList::Download(std::shared_ptr<FileVersionList> self,
                                           std::function<void(Downloader&)> onProgress, std::function<void()> onFinish,
                                           int maxDownloadTasks) {
   Tip("download_files");
-  auto downloader =
-      std::make_shared<Downloader>(maxDownloadTasks, self->NeedDownloadFiles, std::move(onProgress), self->_downloadDir);
+  auto downloader = std::make_shared<Downloader>(maxDownloadTasks, self->NeedDownloadFiles, std::move(onProgress),
+                                                 self->_downloadDir);
   Engine::Ref<Engine::Enumerator> passes = Downloader::Start(downloader, false).Start();
   co_yield passes;
   if (onFinish) onFinish();

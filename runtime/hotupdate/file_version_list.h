@@ -44,9 +44,8 @@ class FileVersionList : public std::enable_shared_from_this<FileVersionList> {
   // Packaged list, remote list, comparison; ends with `NeedDownloadFiles` filled.
   static Engine::Routine Prepare(std::shared_ptr<FileVersionList> self);
   // Downloads `NeedDownloadFiles`; `onFinish` (may be empty) runs when every file has arrived.
-  static Engine::Routine Download(std::shared_ptr<FileVersionList> self,
-                                  std::function<void(Downloader&)> onProgress, std::function<void()> onFinish,
-                                  int maxDownloadTasks);
+  static Engine::Routine Download(std::shared_ptr<FileVersionList> self, std::function<void(Downloader&)> onProgress,
+                                  std::function<void()> onFinish, int maxDownloadTasks);
 
   // "Bundles/<platform folder>/version_list".
   static std::string VersionListPath();

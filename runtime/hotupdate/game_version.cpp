@@ -48,9 +48,7 @@ CheckState& State() { return Engine::Statics::Get<CheckState>(); }
 double RealTime() { return Engine::Application::Current().clock().realtimeSinceStartup; }
 
 // A 32-bit float as analytics carries it: its shortest text, as a JSON number.
-nlohmann::ordered_json Seconds(double value) {
-  return std::stod(Engine::ShortestText(static_cast<float>(value)));
-}
+nlohmann::ordered_json Seconds(double value) { return std::stod(Engine::ShortestText(static_cast<float>(value))); }
 
 void Event(const std::string& name, const nlohmann::ordered_json& properties) {
   Utils::EventAnalyticsSender::Send(name, properties.empty() ? "{}" : properties.dump(), Main::thinkingappid());
@@ -132,7 +130,9 @@ int32_t GameVersion::_request_count() { return State()._request_count; }
 
 std::string GameVersion::VersionHost() { return State().cdn_url + "/quillmere/" + GateConfig::GetStage(); }
 
-std::string GameVersion::VersionHostUrl(const std::string& remoteVersion) { return VersionHost() + "/" + remoteVersion; }
+std::string GameVersion::VersionHostUrl(const std::string& remoteVersion) {
+  return VersionHost() + "/" + remoteVersion;
+}
 
 std::string GameVersion::VersionListUrl(const std::string& remoteVersion) {
   return VersionHostUrl(remoteVersion) + "/" + FileVersionList::VersionListPath();
@@ -153,7 +153,8 @@ void GameVersion::CleanHotUpdateRes() {
 void GameVersion::CheckDelOldRes() {
   const std::string packaged = PackagedVersionText();
   if (auto installed = Engine::ReadFile(Doc(Version::TransferredVersionFileName))) {
-    Engine::Log::Info(Engine::Format("CheckDelOldRes inAppVersion: {0}, installedVersion: {1}", {packaged, *installed}));
+    Engine::Log::Info(
+        Engine::Format("CheckDelOldRes inAppVersion: {0}, installedVersion: {1}", {packaged, *installed}));
     if (Engine::Trim(packaged) != Engine::Trim(*installed)) CleanHotUpdateRes();
   } else {
     WriteVersionFiles(packaged);
@@ -187,7 +188,7 @@ void GameVersion::CheckUpdate() {
   }
   Tip("check_version");
   Engine::Log::Warning(Engine::Format("上传id：{0}  version:{1}:", {Utils::EngineUtils::GetPlayerData("openid", ""),
-                                                                   VersionUtil::InAppVersion()->String}));
+                                                                    VersionUtil::InAppVersion()->String}));
   s.postedAt = RealTime();
   Utils::NetworkManager::Inst()->PostJson(
       GateConfig::GetValue("vergate").value_or(""), body,
@@ -345,9 +346,9 @@ Engine::Routine GameVersion::ContentUpdate(std::string remoteVersion) {
       if (Main* m = Main::Inst()) m->update_size = static_cast<float>(d.TotalSize);
       // Without bytes to count (files of size 0) the share is that of files.
       const float percent =
-          d.TotalSize > 0 ? static_cast<float>(d.FinishedSize) / static_cast<float>(d.TotalSize)
-                          : (d.TotalCount > 0 ? static_cast<float>(d.FinishedCount) / static_cast<float>(d.TotalCount)
-                                              : 1.0f);
+          d.TotalSize > 0
+              ? static_cast<float>(d.FinishedSize) / static_cast<float>(d.TotalSize)
+              : (d.TotalCount > 0 ? static_cast<float>(d.FinishedCount) / static_cast<float>(d.TotalCount) : 1.0f);
       if (Screen()) Screen()->SetLoadingPercent(percent, d.FinishedSize, d.TotalSize);
     };
     Engine::Ref<Engine::Enumerator> download =

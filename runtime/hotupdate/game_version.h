@@ -24,9 +24,9 @@ class GameVersion {
  public:
   static void Describe(Engine::Class<GameVersion>& type);
 
-  static constexpr int GateTimeout = 4;         // seconds
-  static constexpr float RetryDelay = 0.5f;     // seconds of game time
-  static constexpr int SilentRetries = 3;       // failures in a row before the alert
+  static constexpr int GateTimeout = 4;      // seconds
+  static constexpr float RetryDelay = 0.5f;  // seconds of game time
+  static constexpr int SilentRetries = 3;    // failures in a row before the alert
   static constexpr int MaxDownloads = 5;
 
   static void CheckUpdate();

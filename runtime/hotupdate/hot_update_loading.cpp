@@ -32,17 +32,14 @@ struct Bound {
 
 Bound& Screen() { return Engine::Statics::Get<Bound>(); }
 
-Engine::Transform* Child(Engine::Transform* parent, const char* path) {
-  return parent ? parent->Find(path) : nullptr;
-}
+Engine::Transform* Child(Engine::Transform* parent, const char* path) { return parent ? parent->Find(path) : nullptr; }
 
 // The first component of that kind on the object at `path` or below it.
 template <typename T>
 Engine::Handle<T> Bind(Engine::Transform* parent, const char* path) {
   Engine::Transform* at = Child(parent, path);
   if (!at) return {};
-  return Engine::Handle<T>(
-      static_cast<T*>(at->sceneObject()->GetComponentInChildren(&Engine::TypeOf<T>(), true)));
+  return Engine::Handle<T>(static_cast<T*>(at->sceneObject()->GetComponentInChildren(&Engine::TypeOf<T>(), true)));
 }
 
 Engine::Handle<Engine::SceneObject> BindObject(Engine::Transform* parent, const char* path) {

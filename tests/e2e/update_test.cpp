@@ -3,18 +3,18 @@
 // the patch host on loopback, and the player updates, restarts into the new
 // scripts, and survives being killed at any moment of an update.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <random>
@@ -89,20 +89,22 @@ class UpdateRoad : public ::testing::Test {
   void Content(const std::string& version) {
     project_.Write("Assets/StreamingAssets/version.txt", version);
     project_.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
-                   "print('content " + version + " is running')\n"
-                   "function GlobalUpdate() Host.Engine.Application.Quit() end\n");
+                   "print('content " + version +
+                       " is running')\n"
+                       "function GlobalUpdate() Host.Engine.Application.Quit() end\n");
   }
 
   void Build() {
     int status = 0;
-    const std::string out = Exec(gPack, "build " + Tests::Quote(project_.Path()) + " " + Tests::Quote(App()) +
-                                            " --platform windows", &status);
+    const std::string out = Exec(
+        gPack, "build " + Tests::Quote(project_.Path()) + " " + Tests::Quote(App()) + " --platform windows", &status);
     ASSERT_EQ(status, 0) << out;
   }
   void Publish() {
     int status = 0;
-    const std::string out = Exec(gPack, "publish " + Tests::Quote(project_.Path()) + " " +
-                                            Tests::Quote(servers_.Root()) + " --platform windows", &status);
+    const std::string out = Exec(
+        gPack, "publish " + Tests::Quote(project_.Path()) + " " + Tests::Quote(servers_.Root()) + " --platform windows",
+        &status);
     ASSERT_EQ(status, 0) << out;
   }
 
@@ -110,7 +112,8 @@ class UpdateRoad : public ::testing::Test {
   fs::path Data() const { return data_.Path() / "persistent"; }
   std::string Play(int* status) const { return Play(Data(), status); }
   std::string Play(const fs::path& data, int* status) const {
-    return Exec(gPlayer, Tests::Quote(App()) + " --headless --frames 600 --frame-time 0.05 --data " + Tests::Quote(data),
+    return Exec(gPlayer,
+                Tests::Quote(App()) + " --headless --frames 600 --frame-time 0.05 --data " + Tests::Quote(data),
                 status);
   }
 
@@ -187,19 +190,22 @@ TEST_F(UpdateRoad, UpdatesToTheNewContentFetchingOnlyWhatChangedAndTheNextStartF
 
 TEST_F(UpdateRoad, AGateThatCannotBeReachedRetriesSilentlyThriceThenShowsTheRetryAlert) {
   Content("1.0.0");
-  project_.Write("Assets/StreamingAssets/config.json",
-                 R"({"Develop": {"thinkingAppId": "5d2c0e8a7f1b4c3e9a6d0b2f4e8c1a7d", "vergate": "http://127.0.0.1:1/vergate/Develop"}})");
+  project_.Write(
+      "Assets/StreamingAssets/config.json",
+      R"({"Develop": {"thinkingAppId": "5d2c0e8a7f1b4c3e9a6d0b2f4e8c1a7d", "vergate": "http://127.0.0.1:1/vergate/Develop"}})");
   Build();
   int status = 0;
-  const std::string out = Exec(gPlayer,
-                               Tests::Quote(App()) + " --headless --frames 60 --frame-time 0.05 --language Korean --data " +
-                                   Tests::Quote(Data()),
-                               &status);
+  const std::string out =
+      Exec(gPlayer,
+           Tests::Quote(App()) + " --headless --frames 60 --frame-time 0.05 --language Korean --data " +
+               Tests::Quote(Data()),
+           &status);
   EXPECT_EQ(status, 0) << out;
   // Four failures: three silent retries 0.5 s apart, then the alert; its text
   // is the string table's, in the chosen language, with the error in it.
   EXPECT_GE(Count(out, "CheckUpdate err:Cannot connect to destination host"), 4u) << out;
-  EXPECT_NE(out.find("업데이트 서버에 연결할 수 없습니다(Cannot connect to destination host)"), std::string::npos) << out;
+  EXPECT_NE(out.find("업데이트 서버에 연결할 수 없습니다(Cannot connect to destination host)"), std::string::npos)
+      << out;
   EXPECT_EQ(out.find("content 1.0.0 is running"), std::string::npos) << out;
 }
 
@@ -209,8 +215,9 @@ TEST_F(UpdateRoad, AnOlderApplicationIsSentToTheStoreAndGoesNoFurther) {
   std::ofstream(servers_.Root() / "quillmere/Develop/app.json")
       << R"({"minAppVersion": "2.0.0", "updateUrl": "https://store.example/quillmere"})";
   int status = 0;
-  const std::string out = Exec(
-      gPlayer, Tests::Quote(App()) + " --headless --frames 60 --frame-time 0.05 --data " + Tests::Quote(Data()), &status);
+  const std::string out =
+      Exec(gPlayer, Tests::Quote(App()) + " --headless --frames 60 --frame-time 0.05 --data " + Tests::Quote(Data()),
+           &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("强制更包"), std::string::npos) << out;
   EXPECT_EQ(out.find("content 1.0.0 is running"), std::string::npos) << out;
@@ -272,9 +279,9 @@ TEST_F(UpdateRoad, AfterAKillAtAnyMomentOfAnUpdateTheNextStartReachesTheNewConte
     for (size_t i = next++; i < moments.size(); i = next++) {
       Tests::TempFolder folder;
       const fs::path data = folder.Path() / "persistent";
-      PlayUntilKilled(gPlayer, {App().string(), "--headless", "--frames", "600", "--frame-time", "0.05", "--data",
-                                data.string()},
-                      moments[i]);
+      PlayUntilKilled(
+          gPlayer, {App().string(), "--headless", "--frames", "600", "--frame-time", "0.05", "--data", data.string()},
+          moments[i]);
       int code = 0;
       const std::string out = Play(data, &code);
       if (code != 0 || out.find("content 1.0.1 is running") == std::string::npos) {

@@ -41,8 +41,8 @@ class HttpTestServer {
     std::string reason = "OK";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    bool hang = false;           // never answer; wait until the client leaves
-    bool withoutLength = false;  // no Content-Length: the body ends when the link closes
+    bool hang = false;                                // never answer; wait until the client leaves
+    bool withoutLength = false;                       // no Content-Length: the body ends when the link closes
     std::optional<size_t> stallAfter = std::nullopt;  // send this many body bytes, then wait until the client leaves
   };
   using Handler = std::function<Answer(const Request&)>;

@@ -254,9 +254,9 @@ TEST_F(DownloaderTest, AnEmptyPlanEndsAtOnce) {
 TEST(FileVersionListParse, ReadsEntriesAndSkipsLinesOfAnotherShape) {
   Tests::LogCapture log;
   const std::string a(32, 'a'), b(32, 'b');
-  const auto entries = FileVersionList::Parse(
-      "http://host/v", "Bundles/Android/x=" + a + "=12\r\n\nBundles/Android/y=" + b + "=\ntwo=fields\nfour=" + a +
-                           "=1=2\n");
+  const auto entries =
+      FileVersionList::Parse("http://host/v", "Bundles/Android/x=" + a + "=12\r\n\nBundles/Android/y=" + b +
+                                                  "=\ntwo=fields\nfour=" + a + "=1=2\n");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].Name, "Bundles/Android/x");
   EXPECT_EQ(entries[0].Size, 12);
@@ -287,7 +287,7 @@ TEST(UpdateScreenText, SizesTakeTheUnitOfTheTotalAndPercentagesRoundDown) {
     int64_t done, total;
     const char* text;
   } sizes[] = {{524288, 3145728, "0.50M/3.00M"}, {0, 1048576, "0.00K/1024.00K"}, {1048577, 1048577, "1.00M/1.00M"},
-               {512, 1024, "512.00B/1024.00B"}, {1025, 1025, "1.00K/1.00K"},      {0, 0, "0.00B/0.00B"}};
+               {512, 1024, "512.00B/1024.00B"},  {1025, 1025, "1.00K/1.00K"},    {0, 0, "0.00B/0.00B"}};
   for (const auto& c : sizes) EXPECT_EQ(HotUpdateLoading::SizeText(c.done, c.total), c.text) << c.total;
   const struct {
     int done, total;

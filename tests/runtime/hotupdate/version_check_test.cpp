@@ -64,7 +64,10 @@ class VersionCheck : public Tests::PackedGame {
           ++gateRequests_;
           if (reply_) return *reply_;
           return HttpTestServer::Answer{
-              200, "OK", {}, Quillmere::Servers::HttpHost::Decide(servers_.Root(), "Develop", r.body, servers_.HttpBase())};
+              200,
+              "OK",
+              {},
+              Quillmere::Servers::HttpHost::Decide(servers_.Root(), "Develop", r.body, servers_.HttpBase())};
         }) {
     for (const char* file : {"Assets/Scenes/Boot.scene", "Assets/BundleResources/ConfigBundle/bundle.txt"})
       Asset(file, Tests::TempFolder::Read(fs::path(QM_SAMPLE_DIR) / file));
@@ -74,8 +77,9 @@ class VersionCheck : public Tests::PackedGame {
     Asset("Assets/StreamingAssets/config.json", std::string(R"({"Develop": {"thinkingAppId": ")") + kAppId +
                                                     R"(", "vergate": ")" + gate_.Url("/vergate/Develop") + R"("}})");
     Content("1.0.0");
-    for (const char* line : {"^FB上抛了事件", "^--FireBase 成功", "^----ts Main ", "^---设置多语言：", "^---进入lua环境", "^上传id：", "^CheckUpdate err:",
-                             "^获得远端资源版本号：", "^不需要更新$"})
+    for (const char* line :
+         {"^FB上抛了事件", "^--FireBase 成功", "^----ts Main ", "^---设置多语言：", "^---进入lua环境", "^上传id：",
+          "^CheckUpdate err:", "^获得远端资源版本号：", "^不需要更新$"})
       log_.Expect(line);
   }
 
@@ -83,11 +87,12 @@ class VersionCheck : public Tests::PackedGame {
   void Content(const std::string& version) {
     Asset("Assets/StreamingAssets/version.txt", version);
     Asset("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
-          "content = '" + version + "'\n"
-          "local U = Host.Drask.Utils.EngineUtils\n"
-          "starts = tonumber(U.GetPlayerData('starts', '0')) + 1\n"
-          "U.SetPlayerData('starts', tostring(starts))\n"
-          "function GlobalFinishHotUpdate() Host.Drask.Utils.EngineUtils.SetPlayerData('told', content) end\n");
+          "content = '" + version +
+              "'\n"
+              "local U = Host.Drask.Utils.EngineUtils\n"
+              "starts = tonumber(U.GetPlayerData('starts', '0')) + 1\n"
+              "U.SetPlayerData('starts', tostring(starts))\n"
+              "function GlobalFinishHotUpdate() Host.Drask.Utils.EngineUtils.SetPlayerData('told', content) end\n");
   }
 
   void Boot() {
@@ -249,7 +254,9 @@ TEST_F(VersionCheck, AnApplicationUpdateShowsTheStoreAlertWhoseButtonOpensTheSto
   fs::permissions(opener, fs::perms::owner_all);
   app_->device().linkOpener = opener;
   Reply(HttpTestServer::Answer{
-      200, "OK", {},
+      200,
+      "OK",
+      {},
       R"({"code": 0, "data": {"hotfixTester": true, "resVersion": "1.0.9", "hotfixUrl": "http://patch", "updateUrl": "https://store.example/q?id=1&x='y'"}})"});
   Run("Host.Drask.HotUpdate.GameVersion.CheckUpdate()");
   ASSERT_TRUE(Until([&] { return AlertOpen(); }));
@@ -262,12 +269,14 @@ TEST_F(VersionCheck, AnApplicationUpdateShowsTheStoreAlertWhoseButtonOpensTheSto
   PressOk();
   PressOk();
   EXPECT_EQ(Engine::WaitForLaunched(), 0);
-  EXPECT_EQ(Tests::TempFolder::Read(opener + ".got"), "https://store.example/q?id=1&x='y'\nhttps://store.example/q?id=1&x='y'\n");
+  EXPECT_EQ(Tests::TempFolder::Read(opener + ".got"),
+            "https://store.example/q?id=1&x='y'\nhttps://store.example/q?id=1&x='y'\n");
   // Elsewhere the button does nothing; the alert never closes, and the road goes no further.
   app_->device().platform = Engine::RuntimePlatform::IPhonePlayer;
   PressOk();
   Engine::WaitForLaunched();
-  EXPECT_EQ(Tests::TempFolder::Read(opener + ".got"), "https://store.example/q?id=1&x='y'\nhttps://store.example/q?id=1&x='y'\n");
+  EXPECT_EQ(Tests::TempFolder::Read(opener + ".got"),
+            "https://store.example/q?id=1&x='y'\nhttps://store.example/q?id=1&x='y'\n");
   Frames(40, 0.1);
   EXPECT_TRUE(AlertOpen());
   EXPECT_EQ(RunInt("return starts"), 1);
@@ -299,13 +308,14 @@ TEST(VersionRules, VersionsParseAndOnlyANewerSubOrFixOfTheSameMainUpdates) {
   EXPECT_EQ(v.String, "1.2.3");
   EXPECT_EQ(Version(" 1 . 2 .3.4").Fix, 3);
   EXPECT_EQ(Version("1..3").Sub, 0);
-  for (const char* bad : {"1.2", "", "a.b.c", "1.2.x", "1.2.99999999999"}) EXPECT_THROW(Version{bad}, Engine::FormatError) << bad;
+  for (const char* bad : {"1.2", "", "a.b.c", "1.2.x", "1.2.99999999999"})
+    EXPECT_THROW(Version{bad}, Engine::FormatError) << bad;
   const Version local("1.2.3");
   const struct {
     const char* remote;
     bool update;
-  } cases[] = {{"1.2.4", true}, {"1.3.0", true}, {"1.2.3", false}, {"1.1.9", false}, {"2.0.0", false},
-               {"0.9.9", false}, {"1.3.0", true}};
+  } cases[] = {{"1.2.4", true},  {"1.3.0", true},  {"1.2.3", false}, {"1.1.9", false},
+               {"2.0.0", false}, {"0.9.9", false}, {"1.3.0", true}};
   for (const auto& c : cases) EXPECT_EQ(Version::NeedUpdate(local, Version(c.remote)), c.update) << c.remote;
   EXPECT_FALSE(Version::NeedUpdate(local, std::nullopt));
 }
