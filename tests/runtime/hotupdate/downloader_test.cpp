@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "engine/net/web_request.h"
+#include "runtime/boot/hot_update_module.h"
 #include "runtime/core/co_util.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/hotupdate/file_version_list.h"
@@ -247,6 +248,67 @@ TEST_F(DownloaderTest, AnEmptyPlanEndsAtOnce) {
   Frames(1);
   EXPECT_TRUE(done_);
   EXPECT_FALSE(log_.Contains("UpdateRes not complete"));
+}
+
+// ---- the download plan
+
+TEST_F(DownloaderTest, ThePlanFetchesWhatDiffersFromTheDeviceAndThePackagedListFortyEntriesAFrame) {
+  log_.Expect("^Get remote version list failed: ");  // information, but announced all the same
+  project_.Write("Assets/StreamingAssets/stage", "Develop");
+  project_.Write("Assets/StreamingAssets/config.json", R"({"Develop": {"vergate": "unused"}})");
+  Drask::HotUpdate::GameVersion::cdn_url() = server_.Url("");
+  const std::string folder = "Bundles/" + Drask::Resource::ResPathMgr::GetPlatformName() + "/";
+  auto md5 = [](const std::string& text) { return FileUtils::md5ForBytes(text); };
+  auto line = [&](const std::string& name, const std::string& content) {
+    return folder + name + "=" + md5(content) + "=" + std::to_string(content.size()) + "\n";
+  };
+  // The remote list, and what the device and the application hold.
+  std::string remote = line("kept", "new kept") + line("changed", "new changed") + line("packaged", "same") +
+                       line("repacked", "new repacked") + line("added", "new added");
+  std::string packaged = line("kept", "old kept") + line("changed", "new changed") + line("packaged", "same") +
+                         line("repacked", "old repacked");
+  for (int i = 0; i < 76; ++i) {
+    remote += line("filler" + std::to_string(i), "filler");
+    packaged += line("filler" + std::to_string(i), "filler");
+  }
+  project_.Write("Data/" + folder + "kept", "new kept");
+  project_.Write("Data/" + folder + "changed", "a damaged copy");
+  project_.Write("Assets/StreamingAssets/" + folder + "version_list", FileUtils::Zip(packaged));
+  {
+    std::lock_guard lock(mutex_);
+    files_["/quillmere/Develop/1.0.1/" + folder + "version_list"] = {FileUtils::Zip(remote), false, std::nullopt, 3};
+  }
+  // The compared share, frame by frame.
+  std::vector<std::pair<int, uint64_t>> shown;
+  Drask::HotUpdateModule::Screen().setFileCheckPercent = [&](int index, int total) {
+    EXPECT_EQ(total, 81);
+    shown.emplace_back(index, app_.clock().frameCount);
+  };
+  auto list = std::make_shared<FileVersionList>("1.0.1", "", false);
+  bool prepared = false;
+  auto routine = [](std::shared_ptr<FileVersionList> l, bool* done) -> Engine::Routine {
+    Engine::Ref<Engine::Enumerator> prepare = FileVersionList::Prepare(std::move(l)).Start();
+    co_yield prepare;
+    *done = true;
+  };
+  Drask::CoUtil::StartCoroutine(routine(list, &prepared).Start(), nullptr, {});
+  for (int i = 0; i < 400 && !prepared; ++i) {
+    Frames(1, 0.1);
+    if (Engine::WebRequest::InFlight() > 0) Engine::WebRequest::WaitForCompletion(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(prepared);
+  // Three failed fetches, a second apart, then the list.
+  EXPECT_EQ(log_.Count("^Get remote version list failed: .* HTTP/1.1 500"), 3);
+  std::vector<std::string> fetched;
+  for (const FileVersion& f : list->NeedDownloadFiles) fetched.push_back(f.Name.substr(folder.size()));
+  EXPECT_EQ(fetched, (std::vector<std::string>{"changed", "repacked", "added"}));
+  // Shown before each entry; a wait before entries 0, 40 and 80, so 40, 40 and 1 compared a frame.
+  ASSERT_EQ(shown.size(), 81u);
+  EXPECT_EQ(shown[0].first, 0);
+  EXPECT_EQ(shown[1].second, shown[0].second + 1);
+  EXPECT_EQ(shown[40].second, shown[1].second);
+  EXPECT_EQ(shown[41].second, shown[40].second + 1);
+  EXPECT_EQ(shown[80].second, shown[41].second);
 }
 
 // ---- the file list
