@@ -163,17 +163,19 @@ void GameVersion::CheckDelOldRes() {
 
 void GameVersion::CheckUpdate() {
   CheckState& s = State();
-  std::string body;
+  std::string body, appVersion;
   try {
     CheckDelOldRes();
-    VersionUtil::InAppVersion() = Version::GetInAppVersion();
+    const Version inApp = Version::GetInAppVersion();
+    appVersion = inApp.String;
+    VersionUtil::InAppVersion() = inApp;
     VersionUtil::RemoteVersion().reset();
     s.IsWhiteDevice = false;
     s._updateType = UpdateType::NoUpdate;
     nlohmann::ordered_json request;
     request["appStore"] = "GooglePlay";
     request["uniqId"] = Utils::EngineUtils::GetPlayerData("openid", "");
-    request["appVersion"] = VersionUtil::InAppVersion()->String;
+    request["appVersion"] = appVersion;
     body = request.dump();
   } catch (const std::exception& e) {
     // The files of this device could not be read or written (a full disk):
@@ -187,12 +189,12 @@ void GameVersion::CheckUpdate() {
     Screen()->SetFXVisible(true);
   }
   Tip("check_version");
-  Engine::Log::Warning(Engine::Format("上传id：{0}  version:{1}:", {Utils::EngineUtils::GetPlayerData("openid", ""),
-                                                                    VersionUtil::InAppVersion()->String}));
+  Engine::Log::Warning(
+      Engine::Format("上传id：{0}  version:{1}:", {Utils::EngineUtils::GetPlayerData("openid", ""), appVersion}));
   s.postedAt = RealTime();
   Utils::NetworkManager::Inst()->PostJson(
       GateConfig::GetValue("vergate").value_or(""), body,
-      [](std::optional<std::string> error, std::string reply) { OnReply(error, reply); }, GateTimeout);
+      [](const std::optional<std::string>& error, const std::string& reply) { OnReply(error, reply); }, GateTimeout);
 }
 
 GameVersion::Reply GameVersion::ReadReply(const std::string& body) {
@@ -244,22 +246,22 @@ void GameVersion::OnReply(const std::optional<std::string>& error, const std::st
   }
   s.IsWhiteDevice = reply.hotfixTester;
   Engine::Log::Warning(Engine::Format("获得远端资源版本号：{0}", {reply.resVersion}));
-  VersionUtil::RemoteVersion() = Version(reply.resVersion);
+  const Version remote(reply.resVersion);
+  VersionUtil::RemoteVersion() = remote;
   s.cdn_url = reply.hotfixUrl;
   if (reply.updateUrl) {
     s._updateType = UpdateType::ForceUpdate;
     s.forceupdate_url = *reply.updateUrl;
   } else {
     try {
-      s._updateType = Version::NeedUpdate(Version::GetLocalVersion(), VersionUtil::RemoteVersion())
-                          ? UpdateType::HotUpdate
-                          : UpdateType::NoUpdate;
+      s._updateType =
+          Version::NeedUpdate(Version::GetLocalVersion(), remote) ? UpdateType::HotUpdate : UpdateType::NoUpdate;
     } catch (const std::exception& e) {
       Fail(e.what());  // a local version file that cannot be read
       return;
     }
   }
-  Succeed();
+  Succeed(remote.String);
 }
 
 void GameVersion::Fail(const std::string& error) {
@@ -302,7 +304,7 @@ Engine::Routine GameVersion::RetryStep() {
   CheckUpdate();
 }
 
-void GameVersion::Succeed() {
+void GameVersion::Succeed(const std::string& remoteVersion) {
   CheckState& s = State();
   s._retryCount = 0;
   Engine::Log::Warning("----ts Main CheckVersion Over:" + Engine::ShortestText(static_cast<float>(RealTime())));
@@ -316,7 +318,7 @@ void GameVersion::Succeed() {
       if (!InEditor()) Event("zv_hotupdate", nlohmann::ordered_json::object());
       Engine::Log::Warning("正常热更");
       Tip("begin_downloading");
-      CoUtil::StartCoroutine(ContentUpdate(VersionUtil::RemoteVersion()->String).Start(), nullptr, {});
+      CoUtil::StartCoroutine(ContentUpdate(remoteVersion).Start(), nullptr, {});
       break;
     case UpdateType::ForceUpdate:
       if (!InEditor()) Event("zv_force_update", nlohmann::ordered_json::object());

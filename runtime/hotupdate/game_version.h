@@ -61,7 +61,7 @@ class GameVersion {
  private:
   static void OnReply(const std::optional<std::string>& error, const std::string& body);
   static void Fail(const std::string& error);
-  static void Succeed();
+  static void Succeed(const std::string& remoteVersion);
   static void StartRetry();
   static Engine::Routine RetryStep();
   static Engine::Routine ContentUpdate(std::string remoteVersion);

@@ -178,10 +178,10 @@ void HotUpdateLoading::AlertRetry(const std::string& tips, Engine::Delegate<void
     return;
   }
   ok->onClick.Clear();
-  ok->onClick.Add([callback = std::move(callback)] {
+  ok->onClick.Add([callback = std::move(callback)]() mutable {
     Bound& s = Screen();
     if (Engine::SceneObject* alert = s.ui_Alert.Get()) alert->SetActive(false);
-    Engine::Delegate<void()> once = callback;  // the handler goes with the Clear below
+    Engine::Delegate<void()> once = std::move(callback);  // this handler goes with the Clear below
     if (Button* button = s.alert_OK.Get()) button->onClick.Clear();
     if (once) once();
   });

@@ -21,7 +21,7 @@ namespace Tests {
 class ServersProcess {
  public:
   // `program` defaults to the build's quillmere-servers.
-  explicit ServersProcess(std::string program = QM_SERVERS_BIN) {
+  explicit ServersProcess(const std::string& program = QM_SERVERS_BIN) {
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
