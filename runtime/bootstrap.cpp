@@ -23,6 +23,8 @@
 #include "runtime/resource/register.h"
 #include "runtime/sdk/register.h"
 #include "runtime/sdk/sdk_agent.h"
+#include "runtime/ui/register.h"
+#include "runtime/world/register.h"
 
 namespace Drask {
 
@@ -65,6 +67,8 @@ void InstallRuntime(Engine::Application& app) {
     SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
   };
   Fenwrit::RegisterMvvmClasses(registry);
+  Drask::RegisterUiClasses(registry);
+  RegisterWorldClasses(registry);
   app.AddStartupHook(&Bootstrap::BootstrapMethod);
 }
 

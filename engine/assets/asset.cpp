@@ -9,8 +9,6 @@
 
 namespace Engine {
 
-Asset::Asset() { Track(); }
-
 Asset::~Asset() { Untrack(); }
 
 void Asset::Describe(Class<Asset, Object>& type) {

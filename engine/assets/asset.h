@@ -1,8 +1,10 @@
 #pragma once
 // Assets: objects read out of resource packages or, in the editor, out of the
-// project's files. An asset is counted (`Ref<Asset>`) and also tracked, so
-// that unloading its package can mark it destroyed: handles and script
-// proxies of an unloaded asset test false from then on.
+// project's files. An asset is counted (`Ref<Asset>`); one that a package
+// keeps is also tracked, so that unloading the package can mark it
+// destroyed: handles and script proxies of an unloaded asset test false from
+// then on. An asset read outside a package (by the editor's loader, or made
+// by a script) is only counted and lives while someone holds it.
 //
 // Kinds are chosen by the file extension through `AssetKinds`: text assets
 // for scripts, tables and data; templates for ".prefab"; scenes for
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,12 @@
 
 namespace Engine {
 
+class ResourcePackage;
 class Scene;
 
 class Asset : public Object {
  public:
-  Asset();
+  Asset() = default;
   ~Asset() override;
   Asset(const Asset&) = delete;
   Asset& operator=(const Asset&) = delete;
@@ -39,6 +43,10 @@ class Asset : public Object {
   virtual void OnUnload() {}
 
  private:
+  friend class ResourcePackage;
+  // A package keeps the asset from now on; see the note at the top.
+  void KeptByPackage() { Track(); }
+
   std::string name_;
 };
 
@@ -108,12 +116,16 @@ class PackageManifest : public Asset {
 
 // What a kind's reader gets: the asset's name (lower case, no extension),
 // the extension with its dot, and the file's bytes. `source` names the file
-// or the package entry for error messages.
+// or the package entry for error messages. `readBeside` gives the bytes of
+// another file of the asset's own folder (a name relative to it that does not
+// climb out, any letter case), or none; it is valid while the reader runs.
+// An atlas reads its image so.
 struct AssetData {
   std::string name;
   std::string extension;
   std::string bytes;
   std::string source;
+  std::function<std::optional<std::string>(const std::string& fileName)> readBeside;
 };
 
 // The one seam through which layers add asset kinds. Readers run on the main

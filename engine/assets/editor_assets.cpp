@@ -97,7 +97,12 @@ std::optional<fs::path> EditorAssets::FindWithoutExtension(const fs::path& root,
 Ref<Asset> EditorAssets::LoadAtPath(const fs::path& file, const std::string& name) {
   auto bytes = ReadFile(file);
   if (!bytes) return nullptr;
-  AssetData data{ToLower(name), file.extension().string(), std::move(*bytes), file.string()};
+  AssetData data{ToLower(name), file.extension().string(), std::move(*bytes), file.string(), {}};
+  data.readBeside = [folder = file.parent_path()](const std::string& fileName) -> std::optional<std::string> {
+    const std::optional<fs::path> beside = FindIgnoringCase(folder, fileName);
+    if (!beside) return std::nullopt;
+    return ReadFile(*beside);
+  };
   try {
     return AssetKinds::Read(data);
   } catch (const std::exception& e) {

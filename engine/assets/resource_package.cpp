@@ -294,21 +294,22 @@ Ref<Asset> ResourcePackage::LoadAsset(const std::string& assetName) {
     Log::Error("ResourcePackage " + name_ + ": " + entryName + " needs itself through its references");
     return nullptr;
   }
-  AssetData data{key, ExtensionOf(entryName), {}, name_ + ":" + entryName};
-  zip_stat_t st;
-  zip_file_t* f = nullptr;
-  if (zip_stat_index(archive_->zip, entry->second, 0, &st) == 0) f = zip_fopen_index(archive_->zip, entry->second, 0);
-  bool ok = f != nullptr;
-  if (ok) {
-    data.bytes.resize(st.size);
-    const zip_int64_t got = zip_fread(f, data.bytes.data(), st.size);
-    ok = got >= 0 && static_cast<zip_uint64_t>(got) == st.size;
-    zip_fclose(f);
-  }
-  if (!ok) {
+  AssetData data{key, ExtensionOf(entryName), {}, name_ + ":" + entryName, {}};
+  std::optional<std::string> bytes = ReadEntry(entry->second);
+  if (!bytes) {
     Log::Error("ResourcePackage " + name_ + ": the entry " + entryName + " cannot be read");
     return nullptr;
   }
+  data.bytes = std::move(*bytes);
+  const std::string folder = entryName.substr(0, entryName.rfind('/') + 1);
+  data.readBeside = [this, folder](const std::string& fileName) -> std::optional<std::string> {
+    if (!archive_ || fileName.empty() || fileName.front() == '/' ||
+        ("/" + fileName + "/").find("/../") != std::string::npos)
+      return std::nullopt;
+    const zip_int64_t index = zip_name_locate(archive_->zip, (folder + fileName).c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return std::nullopt;
+    return ReadEntry(static_cast<uint64_t>(index));
+  };
   Ref<Asset> asset;
   reading_.push_back(key);
   try {
@@ -320,8 +321,23 @@ Ref<Asset> ResourcePackage::LoadAsset(const std::string& assetName) {
   }
   reading_.pop_back();
   if (!archive_) return nullptr;  // unloaded by what the references did
-  if (asset) loaded_[key] = asset;
+  if (asset) {
+    asset->KeptByPackage();
+    loaded_[key] = asset;
+  }
   return asset;
+}
+
+std::optional<std::string> ResourcePackage::ReadEntry(uint64_t index) const {
+  zip_stat_t st;
+  if (zip_stat_index(archive_->zip, index, 0, &st) != 0) return std::nullopt;
+  zip_file_t* f = zip_fopen_index(archive_->zip, index, 0);
+  if (!f) return std::nullopt;
+  std::string bytes(st.size, '\0');
+  const zip_int64_t got = zip_fread(f, bytes.data(), st.size);
+  zip_fclose(f);
+  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) return std::nullopt;
+  return bytes;
 }
 
 void ResourcePackage::Unload(bool unloadAllObjects) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class ResourcePackage : public Object {
   friend class PackageLoadRequest;
   ResourcePackage() = default;
   static Ref<ResourcePackage> Adopt(std::unique_ptr<Archive> archive);
+  // The bytes of an archive entry, or none when it cannot be read.
+  std::optional<std::string> ReadEntry(uint64_t index) const;
 
   std::string name_;
   std::shared_ptr<Registry> registry_;

@@ -1,5 +1,6 @@
 #include "engine/graphics/register.h"
 
+#include "engine/assets/asset.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/material.h"
@@ -14,6 +15,8 @@ void RegisterGraphicsClasses(Registry& registry) {
   registry.Register<Texture2D>();
   registry.Register<Sprite>();
   registry.Register<SpriteAtlas>();
+  AssetKinds::Register(".spriteatlas", &SpriteAtlas::Read);
+  AssetKinds::Register(".spriteatlasv2", &SpriteAtlas::Read);
   registry.Register<SpriteAtlasManager>();
   registry.Register<PropertyStore>();
   registry.Register<Material>();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/error.h"
 #include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
@@ -47,10 +48,9 @@ Vector4 Sprite::UV() const {
   return {rect_.x / w, rect_.y / h, (rect_.x + rect_.width) / w, (rect_.y + rect_.height) / h};
 }
 
-void SpriteAtlas::Describe(Class<SpriteAtlas, Object>& type) {
+void SpriteAtlas::Describe(Class<SpriteAtlas, Asset>& type) {
   type.Method<&SpriteAtlas::LoadFromFile>("LoadFromFile");
   type.Method<&SpriteAtlas::LoadFromBytes>("LoadFromBytes");
-  type.Property<&SpriteAtlas::name>("name");
   type.Property<&SpriteAtlas::tag>("tag");
   type.Property<&SpriteAtlas::spriteCount>("spriteCount");
   type.Method<&SpriteAtlas::GetSprite>("GetSprite");
@@ -58,38 +58,55 @@ void SpriteAtlas::Describe(Class<SpriteAtlas, Object>& type) {
 }
 
 Ref<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::string& path) {
-  std::optional<std::string> json = ReadFile(path);
-  if (!json) {
-    Log::Warningf("SpriteAtlas: cannot read {}", path);
+  try {
+    std::optional<std::string> json = ReadFile(path);
+    if (!json) throw IOError("cannot read " + path);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return Parse(*json, std::filesystem::path(path).stem().string(), path,
+                 [&folder](const std::string& image) { return ReadFile(folder / image); });
+  } catch (const IOError& e) {
+    Log::Warningf("SpriteAtlas: {}", e.what());
     return nullptr;
   }
-  nlohmann::json doc = nlohmann::json::parse(*json, nullptr, false);
-  if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string()) {
-    Log::Warningf("SpriteAtlas: {} is no atlas", path);
-    return nullptr;
-  }
-  const std::filesystem::path image = std::filesystem::path(path).parent_path() / doc["texture"].get<std::string>();
-  Ref<Texture2D> texture = Texture2D::FromFile(image.string());
-  if (!texture) return nullptr;
-  return Build(*json, texture, std::filesystem::path(path).stem().string(), path);
 }
 
 Ref<SpriteAtlas> SpriteAtlas::LoadFromBytes(const std::string& json, const std::string& imageBytes,
                                             const std::string& name) {
   Ref<Texture2D> texture = New<Texture2D>();
   if (!texture->LoadImage(imageBytes)) return nullptr;
-  return Build(json, texture, name, name);
+  try {
+    return Build(json, texture, name, name);
+  } catch (const IOError& e) {
+    Log::Warningf("SpriteAtlas: {}", e.what());
+    return nullptr;
+  }
+}
+
+Ref<Asset> SpriteAtlas::Read(AssetData& data) {
+  if (!data.readBeside) throw IOError(data.source + ": an atlas needs the folder of its image");
+  return Parse(data.bytes, data.name, data.source, data.readBeside);
+}
+
+Ref<SpriteAtlas> SpriteAtlas::Parse(const std::string& json, const std::string& name, const std::string& where,
+                                    const std::function<std::optional<std::string>(const std::string&)>& readImage) {
+  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string())
+    throw IOError(where + " is no atlas");
+  const std::string image = doc["texture"].get<std::string>();
+  std::optional<std::string> bytes = readImage(image);
+  if (!bytes) throw IOError(where + ": cannot read its image " + image);
+  Ref<Texture2D> texture = New<Texture2D>();
+  if (!texture->LoadImage(*bytes)) throw IOError(where + ": its image " + image + " is damaged");
+  return Build(json, texture, name, where);
 }
 
 Ref<SpriteAtlas> SpriteAtlas::Build(const std::string& json, const Ref<Texture2D>& texture, const std::string& name,
                                     const std::string& where) {
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
-    Log::Warningf("SpriteAtlas: {} lists no sprites", where);
-    return nullptr;
-  }
+  if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array())
+    throw IOError(where + " lists no sprites");
   Ref<SpriteAtlas> atlas = New<SpriteAtlas>();
-  atlas->name_ = name;
+  atlas->SetName(name);
   atlas->texture_ = texture;
   texture->SetName(name);
   for (const auto& j : doc["sprites"]) {
@@ -109,6 +126,11 @@ Ref<SpriteAtlas> SpriteAtlas::Build(const std::string& json, const Ref<Texture2D
     atlas->sprites_.push_back(s);
   }
   return atlas;
+}
+
+void SpriteAtlas::OnUnload() {
+  sprites_.clear();
+  texture_ = nullptr;
 }
 
 Ref<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {

@@ -14,9 +14,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset.h"
 #include "engine/base/event.h"
 #include "engine/base/maths.h"
 #include "engine/graphics/texture.h"
@@ -50,9 +52,12 @@ class Sprite : public Object {
   float pixelsPerUnit_ = 100;
 };
 
-class SpriteAtlas : public Object {
+// An atlas is an asset: packages and the editor read it from its ".spriteatlas"
+// file and the image that file names beside it. Unloading lets go of the
+// sprites and the texture; sprites handed out keep what they show.
+class SpriteAtlas : public Asset {
  public:
-  static void Describe(Class<SpriteAtlas, Object>& type);
+  static void Describe(Class<SpriteAtlas, Asset>& type);
 
   // Reads an atlas file and its texture (relative to the file's folder); none
   // and a warning when either is missing or damaged.
@@ -60,19 +65,24 @@ class SpriteAtlas : public Object {
   // An atlas description with its image given as bytes.
   static Ref<SpriteAtlas> LoadFromBytes(const std::string& json, const std::string& imageBytes,
                                         const std::string& name);
+  // The reader of the asset kind; throws on a malformed atlas or image.
+  static Ref<Asset> Read(AssetData& data);
 
-  const std::string& name() const { return name_; }
-  const std::string& tag() const { return name_; }
+  const std::string& tag() const { return name(); }
   int spriteCount() const { return static_cast<int>(sprites_.size()); }
   // The sprite of that name, or none.
   Ref<Sprite> GetSprite(const std::string& name) const;
   std::vector<Ref<Sprite>> GetSprites() const { return sprites_; }
   Texture2D* texture() const { return texture_.Get(); }
 
+ protected:
+  void OnUnload() override;
+
  private:
+  static Ref<SpriteAtlas> Parse(const std::string& json, const std::string& name, const std::string& where,
+                                const std::function<std::optional<std::string>(const std::string&)>& readImage);
   static Ref<SpriteAtlas> Build(const std::string& json, const Ref<Texture2D>& texture, const std::string& name,
                                 const std::string& where);
-  std::string name_;
   Ref<Texture2D> texture_;
   std::vector<Ref<Sprite>> sprites_;
 };

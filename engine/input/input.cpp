@@ -11,7 +11,19 @@ namespace Engine {
 namespace {
 
 struct Fed {
-  enum class Kind { Move, Press, Release, Scroll, KeyDown, KeyUp, Text, TouchDown, TouchMove, TouchUp } kind;
+  enum class Kind {
+    Move,
+    Press,
+    Release,
+    Scroll,
+    KeyDown,
+    KeyUp,
+    Text,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel
+  } kind;
   int code = 0;
   Vector2 at{0, 0};
   std::string text;
@@ -95,6 +107,7 @@ void Input::Describe(Class<Input>& type) {
   type.Property<&Input::anyKey>("anyKey");
   type.Property<&Input::inputString>("inputString");
   type.Property<&Input::touchCount>("touchCount");
+  type.Method<&Input::GetAxis>("GetAxis");
   type.Method<&Input::GetTouch>("GetTouch");
   type.Property<&Input::touches>("touches");
   type.Property<&Input::touchSupported>("touchSupported");
@@ -174,12 +187,19 @@ void Input::BeginFrame() {
           t->phase = static_cast<int>(TouchPhase::Ended);
         }
         break;
+      case Fed::Kind::TouchCancel:
+        if (Touch* t = FindTouch(s, e.code)) t->phase = static_cast<int>(TouchPhase::Canceled);
+        break;
     }
   }
 }
 
 Vector3 Input::mousePosition() { return Vector3(S().mouse, 0); }
 Vector2 Input::mouseScrollDelta() { return S().scroll; }
+float Input::GetAxis(const std::string& axisName) {
+  if (axisName == "Mouse ScrollWheel") return S().scroll.y * kWheelAxisPerNotch;
+  throw ArgumentError("Input.GetAxis: the axis " + axisName + " is not set up");
+}
 bool Input::GetMouseButton(int b) { return ValidButton(b) && S().buttons[b]; }
 bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().down[b]; }
 bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().up[b]; }
@@ -207,6 +227,7 @@ void InputFeed::Describe(Class<InputFeed>& type) {
   type.Method<&InputFeed::TouchDown>("TouchDown");
   type.Method<&InputFeed::TouchMove>("TouchMove");
   type.Method<&InputFeed::TouchUp>("TouchUp");
+  type.Method<&InputFeed::TouchCancel>("TouchCancel");
   type.Method<&InputFeed::Click>("Click");
 }
 
@@ -224,6 +245,7 @@ void InputFeed::TypeText(const std::string& utf8) { Queue({Fed::Kind::Text, 0, {
 void InputFeed::TouchDown(int id, float x, float y) { Queue({Fed::Kind::TouchDown, id, {x, y}, {}}); }
 void InputFeed::TouchMove(int id, float x, float y) { Queue({Fed::Kind::TouchMove, id, {x, y}, {}}); }
 void InputFeed::TouchUp(int id, float x, float y) { Queue({Fed::Kind::TouchUp, id, {x, y}, {}}); }
+void InputFeed::TouchCancel(int id) { Queue({Fed::Kind::TouchCancel, id, {}, {}}); }
 void InputFeed::Click(float x, float y) {
   MoveMouse(x, y);
   PressMouse(0);

@@ -74,6 +74,11 @@ class Input {
 
   static Vector3 mousePosition();
   static Vector2 mouseScrollDelta();
+  // A named input axis this frame. "Mouse ScrollWheel": the wheel's vertical
+  // turn, `kWheelAxisPerNotch` a notch, positive away from the user. Another
+  // name is an argument error.
+  static constexpr float kWheelAxisPerNotch = 0.1f;
+  static float GetAxis(const std::string& axisName);
   static bool GetMouseButton(int button);
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
@@ -106,6 +111,8 @@ class InputFeed {
   static void TouchDown(int fingerId, float x, float y);
   static void TouchMove(int fingerId, float x, float y);
   static void TouchUp(int fingerId, float x, float y);
+  // The system took the touch away (a call, a gesture of the system).
+  static void TouchCancel(int fingerId);
   // Press, and release at the same place, the primary button.
   static void Click(float x, float y);
 };

@@ -699,13 +699,32 @@ lua_CFunction NumberStaticFunction(const Member* m) {
   return kNumberStaticFunctions[place];
 }
 
-// Upvalues: 1 getters table, 2 methods table, 3 indexer member or nil.
+// Upvalues: 1 getters table, 2 indexer member or nil, 3 the class's instance metatable.
 int IndexInstance(lua_State* L) {
   lua_pushvalue(L, 2);
   const int t = lua_rawget(L, lua_upvalueindex(1));
   if (t == LUA_TFUNCTION) return 1;
   if (t == LUA_TLIGHTUSERDATA) {
     const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    // A number field of an object of exactly this class: a proxy block under
+    // this class's own metatable needs no look-up of the class's metatable.
+    if (m->fastGet && lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) == sizeof(Proxy) && lua_getmetatable(L, 1)) {
+      const bool ours = lua_rawequal(L, -1, lua_upvalueindex(3));
+      lua_pop(L, 1);
+      const auto* p = static_cast<const Proxy*>(lua_touserdata(L, 1));
+      if (ours && p->magic == kProxyMagic) {
+        void* self = p->isStruct ? static_cast<void*>(const_cast<Proxy*>(p)->bytes) : ProxyObject(p);
+        if (self) {
+          FastResult out;
+          m->fastGet(self, out);
+          if (out.kind == FastResult::Number)
+            lua_pushnumber(L, out.d);
+          else
+            lua_pushinteger(L, out.i);
+          return 1;
+        }
+      }
+    }
     std::string error;
     {
       Frame f;
@@ -989,7 +1008,8 @@ static void EnsureMetatable(lua_State* L, LuaEnv::Impl* impl, const ClassInfo* c
     lua_pushlightuserdata(L, const_cast<Member*>(indexer));
   else
     lua_pushnil(L);
-  lua_pushcclosure(L, &IndexInstance, 2);
+  lua_pushvalue(L, mt);
+  lua_pushcclosure(L, &IndexInstance, 3);
   lua_setfield(L, mt, "__index");
   lua_pushvalue(L, setters);
   lua_pushstring(L, cls->fullName.c_str());

@@ -168,12 +168,41 @@ std::vector<Ref<RaycastHit2D>> Cast2D(const Vector2& origin, const Vector2& dire
   return hits;
 }
 
+struct PointQuery2D : b2QueryCallback {
+  PointQuery2D(const b2Vec2& p, int mask) : point(p), layerMask(mask) {}
+  bool ReportFixture(b2Fixture* fixture) override {
+    if (!fixture->TestPoint(point)) return true;
+    auto* body = BodyOf(fixture->GetBody());
+    Collider2D* c = body ? body->owner.Get() : nullptr;
+    if (!c || !OnLayers(c->sceneObject(), layerMask)) return true;
+    found = c;
+    return false;
+  }
+  b2Vec2 point;
+  int layerMask;
+  Collider2D* found = nullptr;
+};
+
 }  // namespace
 
 void Physics2D::Describe(Class<Physics2D>& type) {
   type.Name("Engine", "Physics2D");
   type.Method<&Physics2D::RaycastNearest>("Raycast").Defaults(Physics::kUnlimited, Physics::kAllLayers);
   type.Method<&Physics2D::RaycastAll>("RaycastAll").Defaults(Physics::kUnlimited, Physics::kAllLayers);
+  type.Method<&Physics2D::OverlapPoint>("OverlapPoint").Defaults(Physics::kAllLayers);
+}
+
+Collider2D* Physics2D::OverlapPoint(const Vector2& point, int layerMask) {
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return nullptr;
+  PhysicsWorld& world = PhysicsWorld::Get();
+  world.ApplyMoves();
+  const b2Vec2 p(point.x, point.y);
+  PointQuery2D query(p, layerMask);
+  b2AABB box;
+  box.lowerBound = p;
+  box.upperBound = p;
+  world.World2D().QueryAABB(&query, box);
+  return query.found;
 }
 
 Ref<RaycastHit2D> Physics2D::RaycastNearest(const Vector2& origin, const Vector2& direction, float distance,

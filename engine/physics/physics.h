@@ -63,6 +63,8 @@ class Physics2D {
   static std::vector<Ref<RaycastHit2D>> RaycastAll(const Vector2& origin, const Vector2& direction,
                                                    float distance = Physics::kUnlimited,
                                                    int layerMask = Physics::kAllLayers);
+  // A collider on the layers that holds the point, or none.
+  static Collider2D* OverlapPoint(const Vector2& point, int layerMask = Physics::kAllLayers);
 };
 
 // Hooks the running Application's fixed step (trigger events) and transform

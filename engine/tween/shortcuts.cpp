@@ -123,24 +123,47 @@ uint32_t NextSeed() {
   return ++seed;
 }
 
-// Shake: a new random offset ten times a second, fading to nothing at the end.
+// Shake: a new offset `vibrato` times a second, each along a direction that
+// `randomness` (0 to 180) turns from a plain back and forth to a random one,
+// scaled per axis by the strength and, with `fadeOut`, dying to nothing.
+struct ShakeSpec {
+  Vector3 strength{1, 1, 1};
+  int vibrato = 10;
+  float randomness = 180;
+  bool snapping = false;
+  bool fadeOut = true;
+  bool flat = false;  // no offset along z
+};
+
 template <typename R, typename G, typename S>
-Ref<Tween> Shake(const char* what, R* target, G get, S set, float d, float strength, bool flat) {
+Ref<Tween> Shake(const char* what, R* target, G get, S set, float d, const ShakeSpec& spec) {
   auto start = std::make_shared<Vector3>();
   const uint32_t seed = NextSeed();
-  const int beats = std::max(1, static_cast<int>(d * 10));
+  const int beats = std::max(1, static_cast<int>(d * static_cast<float>(std::max(spec.vibrato, 1))));
+  const float mix = std::clamp(std::isfinite(spec.randomness) ? spec.randomness : 0.0f, 0.0f, 180.0f) / 180.0f;
   return Function(
       what, target, [target, get, start] { *start = get(target); },
-      [target, set, start, seed, beats, strength, flat](float e) {
+      [target, set, start, seed, beats, mix, spec](float e) {
         if (e >= 1) {
           set(target, *start);
           return;
         }
-        Vector3 dir = Beat(seed, static_cast<int>(e * static_cast<float>(beats)));
-        if (flat) dir.z = 0;
-        set(target, *start + dir * strength * (1 - e));
+        const int beat = static_cast<int>(e * static_cast<float>(beats));
+        const Vector3 swing = Vector3(beat % 2 == 0 ? 1.0f : -1.0f) / std::sqrt(3.0f);
+        Vector3 dir = glm::mix(swing, Beat(seed, beat), mix);
+        if (spec.flat) dir.z = 0;
+        Vector3 offset = dir * spec.strength * (spec.fadeOut ? 1 - e : 1.0f);
+        if (spec.snapping) offset = glm::round(offset);
+        set(target, *start + offset);
       },
       d);
+}
+
+ShakeSpec Uniform(float strength, bool flat) {
+  ShakeSpec spec;
+  spec.strength = Vector3(strength);
+  spec.flat = flat;
+  return spec;
 }
 
 // Punch: a swing towards `punch` and back, dying out, ending where it began.
@@ -280,11 +303,11 @@ Ref<Tween> DORect(Camera* c, Rect to, float d) {
 }
 Ref<Tween> DOCameraShakePosition(Camera* c, float d, float strength) {
   Need(c, "DOShakePosition");
-  return Shake("DOShakePosition", c->transform(), &LocalPos, &SetLocalPos, d, strength, false);
+  return Shake("DOShakePosition", c->transform(), &LocalPos, &SetLocalPos, d, Uniform(strength, false));
 }
 Ref<Tween> DOCameraShakeRotation(Camera* c, float d, float strength) {
   Need(c, "DOShakeRotation");
-  return Shake("DOShakeRotation", c->transform(), &LocalEuler, &SetLocalEuler, d, strength, false);
+  return Shake("DOShakeRotation", c->transform(), &LocalEuler, &SetLocalEuler, d, Uniform(strength, false));
 }
 
 // ---- materials
@@ -400,13 +423,23 @@ Ref<Tween> DOPunchRotation(Transform* t, Vector3 p, float d) {
   return Punch("DOPunchRotation", t, &LocalEuler, &SetLocalEuler, p, d);
 }
 Ref<Tween> DOShakePosition(Transform* t, float d, float s) {
-  return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, s, false);
+  return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, Uniform(s, false));
+}
+Ref<Tween> DOShakePositionAxes(Transform* t, float d, const Vector3& strength, int vibrato, float randomness,
+                               bool snapping, bool fadeOut) {
+  ShakeSpec spec;
+  spec.strength = strength;
+  spec.vibrato = vibrato;
+  spec.randomness = randomness;
+  spec.snapping = snapping;
+  spec.fadeOut = fadeOut;
+  return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, spec);
 }
 Ref<Tween> DOShakeRotation(Transform* t, float d, float s) {
-  return Shake("DOShakeRotation", t, &LocalEuler, &SetLocalEuler, d, s, false);
+  return Shake("DOShakeRotation", t, &LocalEuler, &SetLocalEuler, d, Uniform(s, false));
 }
 Ref<Tween> DOShakeScale(Transform* t, float d, float s) {
-  return Shake("DOShakeScale", t, &Scale, &SetScale, d, s, false);
+  return Shake("DOShakeScale", t, &Scale, &SetScale, d, Uniform(s, false));
 }
 Ref<Tween> DOJump(Transform* t, Vector3 to, float power, int jumps, float d) {
   return Jump("DOJump", t, &Pos, &SetPos, to, power, jumps, d);
@@ -600,7 +633,7 @@ Ref<Tween> DOPunchAnchorPos(RectTransform* r, Vector2 p, float d) {
   return Punch("DOPunchAnchorPos", r, &Anchored, &SetAnchored, Vector3(p, 0), d);
 }
 Ref<Tween> DOShakeAnchorPos(RectTransform* r, float d, float s) {
-  return Shake("DOShakeAnchorPos", r, &Anchored, &SetAnchored, d, s, true);
+  return Shake("DOShakeAnchorPos", r, &Anchored, &SetAnchored, d, Uniform(s, true));
 }
 Ref<Tween> DOJumpAnchorPos(RectTransform* r, Vector2 to, float power, int jumps, float d) {
   return Jump("DOJumpAnchorPos", r, &Anchored, &SetAnchored, Vector3(to, 0), power, jumps, d);

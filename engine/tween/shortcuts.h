@@ -73,6 +73,9 @@ Ref<Tween> DOPunchPosition(Transform* t, Vector3 punch, float d);
 Ref<Tween> DOPunchScale(Transform* t, Vector3 punch, float d);
 Ref<Tween> DOPunchRotation(Transform* t, Vector3 punch, float d);
 Ref<Tween> DOShakePosition(Transform* t, float d, float strength);
+// Strength per axis, `vibrato` offsets a second, `randomness` 0 to 180 degrees.
+Ref<Tween> DOShakePositionAxes(Transform* t, float d, const Vector3& strength, int vibrato, float randomness,
+                               bool snapping, bool fadeOut);
 Ref<Tween> DOShakeRotation(Transform* t, float d, float strength);
 Ref<Tween> DOShakeScale(Transform* t, float d, float strength);
 Ref<Tween> DOJump(Transform* t, Vector3 to, float power, int jumps, float d);

@@ -307,8 +307,16 @@ void Tween::EvaluateAlive(float position) {
   const float total = infinite ? std::numeric_limits<float>::infinity() : duration_ * static_cast<float>(loops_);
   const bool done = position >= total;
   position_ = done ? total : std::max(position, 0.0f);
-  int loop = done ? loops_ - 1 : static_cast<int>(std::floor(position_ / duration_));
-  float t = done ? 1.0f : (position_ - static_cast<float>(loop) * duration_) / duration_;
+  int loop = 0;
+  float t = 1;
+  if (done) {
+    loop = loops_ - 1;
+  } else if (position_ < duration_) {
+    t = position_ / duration_;  // the first loop, where most tweens spend their life
+  } else {
+    loop = static_cast<int>(std::floor(position_ / duration_));
+    t = (position_ - static_cast<float>(loop) * duration_) / duration_;
+  }
   const int passed = done ? loops_ : loop;
   while (completedLoops_ < passed) {
     ++completedLoops_;
@@ -594,7 +602,16 @@ void Tweens::Step(UpdateType kind, float dt, float unscaledDt) {
   if (!std::isfinite(dt) || dt < 0) dt = 0;
   if (!std::isfinite(unscaledDt) || unscaledDt < 0) unscaledDt = 0;
   const size_t n = l.active.size();
+  // Tweens lie apart on the heap and the list knows their addresses ahead:
+  // fetching a few ahead keeps the step from waiting on each one in turn.
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const char* next = reinterpret_cast<const char*>(l.active[i + kAhead].Get());
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+      __builtin_prefetch(next + 128);
+    }
     Tween* t = l.active[i].Get();
     if (!t || !t->listed_ || t->updateType_ != kind) continue;
     t->Advance((t->unscaled_ ? unscaledDt : dt) * g);

@@ -185,7 +185,20 @@ void Image::Describe(Class<Image, Graphic>& type) {
   type.Property<&Image::fillClockwise, &Image::SetFillClockwise>("fillClockwise", kScripted | kStored);
   type.Property<&Image::preserveAspect, &Image::SetPreserveAspect>("preserveAspect", kScripted | kStored);
   type.Field<&Image::fillCenter>("fillCenter");
+  type.Field<&Image::atlasTag>("atlasTag");
+  type.Field<&Image::spriteName>("spriteName");
   type.Method<&Image::SetNativeSize>("SetNativeSize");
+}
+
+void Image::OnEnable() {
+  Graphic::OnEnable();
+  if (sprite_ || atlasTag.empty() || spriteName.empty()) return;
+  Handle<Image> self(this);
+  SpriteAtlasManager::Request(atlasTag, [self](SpriteAtlas* atlas) {
+    Image* image = self.Get();
+    if (!image || !atlas || image->sprite_) return;
+    image->SetSprite(atlas->GetSprite(image->spriteName).Get());
+  });
 }
 
 void Image::SetSprite(Sprite* s) {

@@ -159,12 +159,17 @@ class Image : public Graphic {
   bool preserveAspect() const { return preserveAspect_; }
   void SetPreserveAspect(bool v);
   bool fillCenter = true;
+  // A sprite named by its atlas's tag instead of `sprite`: bound late, when
+  // the image is enabled without a sprite, through `SpriteAtlasManager`.
+  std::string atlasTag;
+  std::string spriteName;
   void SetNativeSize();
   Texture2D* mainTexture() const override;
   float preferredWidth() const override;
   float preferredHeight() const override;
 
  protected:
+  void OnEnable() override;
   void OnPopulateMesh(VertexHelper& vh) override;
 
  private:

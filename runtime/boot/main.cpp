@@ -14,6 +14,7 @@
 #include "runtime/resource/assets_mgr.h"
 #include "runtime/resource/res_path_mgr.h"
 #include "runtime/resource/resource_manager.h"
+#include "runtime/resource/sprite_loaders.h"
 
 namespace Drask {
 namespace {
@@ -101,6 +102,7 @@ void Main::Awake() {
   }
   if (!sceneObject()->GetComponent<LuaModule>()) sceneObject()->AddComponent<LuaModule>();
   if (!sceneObject()->GetComponent<Resource::AssetsMgr>()) sceneObject()->AddComponent<Resource::AssetsMgr>();
+  if (!sceneObject()->GetComponent<Resource::SpriteAtlasMgr>()) sceneObject()->AddComponent<Resource::SpriteAtlasMgr>();
   if (Seams().addHostComponents) Seams().addHostComponents(*this);
   Resource::ResPathMgr::Instance();
   if (!InEditor() && Seams().clearOldContent) ClearOldContent();

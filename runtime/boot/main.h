@@ -7,9 +7,8 @@
 // content. It is never destroyed while the application runs.
 //
 // Calls that point up the house (the version check, the SDK facade, the
-// sprite atlases and the object registries) go through `Hooks`, set by the
-// start-up wiring and skipped while unset; an unset version check goes
-// straight to the game.
+// object registries) go through `Hooks`, set by the start-up wiring and
+// skipped while unset; an unset version check goes straight to the game.
 //
 // A stage or gate configuration that cannot be read stops the start: the
 // error names the file, `StartFailure` holds it and the application quits.
@@ -17,8 +16,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/graphics/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/canvas.h"
 #include "runtime/boot/hot_update_module.h"
 #include "runtime/core/engine_setting.h"
 #include "runtime/core/singleton.h"
@@ -50,8 +51,8 @@ class Main : public SingletonComponent<Main> {
 
   // Scene references.
   Engine::Handle<Engine::SceneObject> debug_root;
-  Engine::Handle<Engine::Component> ui_cam;
-  Engine::Handle<Engine::Component> canvas;
+  Engine::Handle<Engine::Camera> ui_cam;
+  Engine::Handle<Engine::Canvas> canvas;
   Engine::Handle<Engine::Transform> pool_root;
 
   float update_size = 0;

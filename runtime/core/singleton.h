@@ -16,6 +16,22 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
+// The first live T in the loaded scenes and the kept one, or none.
+template <typename T>
+T* FindInScenes() {
+  Engine::Application& app = Engine::Application::Current();
+  std::vector<Engine::Scene*> scenes = app.LoadedScenes();
+  scenes.push_back(app.DontDestroyScene());
+  for (Engine::Scene* scene : scenes) {
+    for (Engine::SceneObject* root : scene->GetRootGameObjects()) {
+      for (Engine::Component* c : root->GetComponentsInChildren(&Engine::TypeOf<T>(), false)) {
+        if (!c->IsDestroyed()) return static_cast<T*>(c);
+      }
+    }
+  }
+  return nullptr;
+}
+
 template <typename T>
 class SingletonComponent : public Engine::Component {
  public:
@@ -24,7 +40,7 @@ class SingletonComponent : public Engine::Component {
   static T* Inst() {
     State& s = Get();
     if (!s.instance) {
-      s.instance = Engine::Handle<T>(FindInScenes());
+      s.instance = Engine::Handle<T>(FindInScenes<T>());
       if (!s.instance) {
         Engine::SceneObject* o = Engine::SceneObject::Create(Engine::TypeOf<T>().name);
         T* c = o->template AddComponent<T>();
@@ -53,20 +69,6 @@ class SingletonComponent : public Engine::Component {
     bool destroyed = true;
   };
   static State& Get() { return Engine::Statics::Get<State>(); }
-
-  static T* FindInScenes() {
-    Engine::Application& app = Engine::Application::Current();
-    std::vector<Engine::Scene*> scenes = app.LoadedScenes();
-    scenes.push_back(app.DontDestroyScene());
-    for (Engine::Scene* scene : scenes) {
-      for (Engine::SceneObject* root : scene->GetRootGameObjects()) {
-        for (Engine::Component* c : root->GetComponentsInChildren(&Engine::TypeOf<T>(), false)) {
-          if (!c->IsDestroyed()) return static_cast<T*>(c);
-        }
-      }
-    }
-    return nullptr;
-  }
 };
 
 template <typename T>

@@ -83,6 +83,8 @@ void AssetsMgr::Describe(Engine::Class<AssetsMgr, SingletonComponent<AssetsMgr>>
   type.Method<&AssetsMgr::LoadAsset>("LoadAsset").Defaults(std::string());
   type.Method<&AssetsMgr::LoadAssetAsync>("LoadAssetAsync");
   type.Method<&AssetsMgr::LoadUISound>("LoadUISound").Defaults(std::string());
+  type.Method<&AssetsMgr::LoadSprite>("LoadSprite");
+  type.Method<&AssetsMgr::LoadSpriteAsync>("LoadSpriteAsync");
   type.Method<&AssetsMgr::Instantiate>("Instantiate");
   type.Method<&AssetsMgr::CustomInstantiate>("CustomInstantiate");
   type.Method<&AssetsMgr::InstantiateObjAsync>("InstantiateObjAsync");
@@ -132,6 +134,41 @@ Ref<Engine::Asset> AssetsMgr::LoadAsset(const std::string& resPath, const std::s
 
 Ref<Engine::Asset> AssetsMgr::LoadUISound(const std::string& resPath, const std::string& extension) {
   return LoadNamed(resPath, extension, true);
+}
+
+Ref<Engine::Sprite> AssetsMgr::CachedSprite(const std::string& spriteName) {
+  const auto& loaded = BundleAssetCache::Loaded();
+  auto it = loaded.find(spriteName);
+  if (it == loaded.end() || !dynamic_cast<Engine::Sprite*>(it->second->Object.Get())) return nullptr;
+  return Ref<Engine::Sprite>(dynamic_cast<Engine::Sprite*>(BundleAssetCache::Get(spriteName).Get()));
+}
+
+Ref<Engine::Sprite> AssetsMgr::TakeSprite(const Ref<Engine::Object>& atlas, const std::string& atlasName,
+                                          const std::string& spriteName) {
+  auto* spriteAtlas = dynamic_cast<Engine::SpriteAtlas*>(atlas.Get());
+  if (!spriteAtlas) return nullptr;
+  Ref<Engine::Sprite> sprite = spriteAtlas->GetSprite(spriteName);
+  if (sprite)
+    BundleAssetCache::Add(spriteName, sprite, BundleConfig::GetBundleName(Engine::ToLower(atlasName), false, true));
+  return sprite;
+}
+
+Ref<Engine::Sprite> AssetsMgr::LoadSprite(const std::string& atlasName, const std::string& spriteName) {
+  if (Ref<Engine::Sprite> cached = CachedSprite(spriteName)) return cached;
+  return TakeSprite(LoadAsset(Engine::ToLower(atlasName), ""), atlasName, spriteName);
+}
+
+void AssetsMgr::LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName,
+                                const SpriteCallback& callback) {
+  if (Ref<Engine::Sprite> cached = CachedSprite(spriteName)) {
+    if (callback) callback(cached);
+    return;
+  }
+  LoadAssetAsync(Engine::ToLower(atlasName),
+                 Callback([atlasName, spriteName, callback](const Ref<Engine::Object>& atlas) {
+                   Ref<Engine::Sprite> sprite = TakeSprite(atlas, atlasName, spriteName);
+                   if (callback) callback(sprite);
+                 }));
 }
 
 Ref<AsyncResItem> AssetsMgr::LoadAssetAsync(const std::string& resPath, const Callback& callback) {

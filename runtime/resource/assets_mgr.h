@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/assets/asset.h"
+#include "engine/graphics/sprite.h"
 #include "runtime/core/singleton.h"
 
 class AsyncResItem : public Engine::Object {
@@ -69,6 +70,12 @@ class AssetsMgr : public SingletonComponent<AssetsMgr> {
   Engine::Ref<Engine::Asset> LoadAsset(const std::string& resPath, const std::string& extension = "");
   Engine::Ref<AsyncResItem> LoadAssetAsync(const std::string& resPath, const Callback& callback);
   Engine::Ref<Engine::Asset> LoadUISound(const std::string& resPath, const std::string& extension = "");
+  // A sprite out of an atlas asset. The cache keys it by the bare sprite
+  // name, so a name asked for from a second atlas is the first atlas's sprite
+  // while that entry is cached. The atlas keeps the reference its load took.
+  Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName);
+  using SpriteCallback = Engine::Delegate<void(Engine::Ref<Engine::Sprite>)>;
+  void LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName, const SpriteCallback& callback);
   Engine::SceneObject* Instantiate(const std::string& path);
   Engine::SceneObject* CustomInstantiate(Engine::Object* obj);
   void InstantiateObjAsync(const std::string& path, const InstantiateCallback& callback, const std::string& id);
@@ -91,6 +98,9 @@ class AssetsMgr : public SingletonComponent<AssetsMgr> {
  private:
   Engine::Ref<Engine::Asset> LoadNamed(const std::string& resPath, const std::string& extension, bool nameStrip);
   Engine::Routine Serve(uint64_t generation);
+  static Engine::Ref<Engine::Sprite> CachedSprite(const std::string& spriteName);
+  static Engine::Ref<Engine::Sprite> TakeSprite(const Engine::Ref<Engine::Object>& atlas, const std::string& atlasName,
+                                                const std::string& spriteName);
   static void Deliver(const Engine::Ref<AsyncResItem>& item, const Engine::Ref<Engine::Object>& result);
 };
 

@@ -12,6 +12,7 @@
 #include "runtime/resource/bundle_mgr.h"
 #include "runtime/resource/res_path_mgr.h"
 #include "runtime/resource/resource_manager.h"
+#include "runtime/resource/sprite_loaders.h"
 
 namespace Drask::Resource {
 
@@ -30,6 +31,8 @@ void RegisterResourceClasses(Engine::Registry& registry) {
   registry.Register<AssetsMgr>();
   registry.Register<PackageAssetList>();
   registry.Register<ResourceManager>();
+  registry.Register<SpriteAtlasMgr>();
+  registry.Register<Fenwrit::ImageSpriteLoader>();
 }
 
 void InstallEditorLoader() {

@@ -56,6 +56,8 @@ void ResourceManager::Describe(Engine::Class<ResourceManager>& type) {
   type.Method<&ResourceManager::InstantiateObjAsync>("InstantiateObjAsync");
   type.Method<&ResourceManager::InstantiateAsync>("InstantiateAsync");
   type.Method<&ResourceManager::LoadUISound>("LoadUISound");
+  type.Method<&ResourceManager::LoadSprite>("LoadSprite");
+  type.Method<&ResourceManager::LoadSpriteAsync>("LoadSpriteAsync");
   type.Method<&ResourceManager::LoadBytes>("LoadBytes");
   type.Method<&ResourceManager::LoadText>("LoadText");
   type.Method<&ResourceManager::LoadAllLines>("LoadAllLines");
@@ -140,6 +142,15 @@ void ResourceManager::InstantiateAsync(const std::string& path, const AssetsMgr:
 
 Ref<Engine::Asset> ResourceManager::LoadUISound(const std::string& relPath) {
   return AssetsMgr::Inst()->LoadUISound(relPath, "");
+}
+
+Ref<Engine::Sprite> ResourceManager::LoadSprite(const std::string& atlasName, const std::string& spriteName) {
+  return AssetsMgr::Inst()->LoadSprite(atlasName, spriteName);
+}
+
+void ResourceManager::LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName,
+                                      const AssetsMgr::SpriteCallback& callback) {
+  AssetsMgr::Inst()->LoadSpriteAsync(atlasName, spriteName, callback);
 }
 
 std::optional<std::string> ResourceManager::LoadBytes(const std::string& relPath) {

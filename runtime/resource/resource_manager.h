@@ -38,6 +38,9 @@ class ResourceManager {
   static void InstantiateAsync(const std::string& path, const AssetsMgr::InstantiateCallback& callback,
                                const std::string& callbackObj);
   static Engine::Ref<Engine::Asset> LoadUISound(const std::string& relPath);
+  static Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName);
+  static void LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName,
+                              const AssetsMgr::SpriteCallback& callback);
 
   static std::optional<std::string> LoadBytes(const std::string& relPath);
   static std::optional<std::string> LoadText(const std::string& relPath);

@@ -49,6 +49,10 @@ TEST_F(DeviceBoot, ALocalStageGoesStraightToTheScriptsInTheDeviceLanguage) {
   app_->LoadScene((project_.Path() / "Assets/Scenes/Boot.scene").string());
   Frames(12);
   EXPECT_TRUE(RunBool("return booted"));
+  // Main's own object carries the script host, the asset manager and the atlas handler.
+  EXPECT_TRUE(RunBool(R"(local main = Host.Drask.Main.Inst.sceneObject
+    return main:GetComponent(Host.Drask.LuaModule) ~= nil and main:GetComponent(Host.Drask.Resource.AssetsMgr) ~= nil
+       and main:GetComponent(Host.Drask.Resource.SpriteAtlasMgr) ~= nil)"));
   EXPECT_EQ(RunText("return Host.Fenwrit.Locale.Localization.Get('loading')"), "読み込み中");
   EXPECT_EQ(Drask::Utils::EngineUtils::GetPlayerData("PlayerLanguage", ""), "jp");
   EXPECT_EQ(SentNames(), "zv_language zv_app_run zv_goto_luagame");

@@ -1,0 +1,127 @@
+#include "runtime/resource/sprite_loaders.h"
+
+#include "engine/base/log.h"
+#include "engine/base/text.h"
+#include "runtime/resource/resource_manager.h"
+
+namespace Drask::Resource {
+
+void SpriteAtlasMgr::Describe(Engine::Class<SpriteAtlasMgr, Engine::Component>& type) {
+  type.Name("Drask.Resource", "SpriteAtlasMgr");
+  type.Method<&SpriteAtlasMgr::OnAtlasRequested>("OnAtlasRequested");
+  type.Method<&SpriteAtlasMgr::LoadAssetAsync>("LoadAssetAsync");
+}
+
+void SpriteAtlasMgr::Awake() {
+  subscription_ = Engine::SpriteAtlasManager::atlasRequested().Add(
+      [this](const std::string& atlasName, const Answer& callback) { OnAtlasRequested(atlasName, callback); });
+}
+
+void SpriteAtlasMgr::OnDestroy() { subscription_.Disconnect(); }
+
+void SpriteAtlasMgr::OnAtlasRequested(const std::string& atlasName, const Answer& callback) {
+  const std::string path = std::string(atlasPath) + "/" + atlasName;
+  if (Engine::StartsWith(atlasName, "Async")) {
+    Engine::Log::Info("OnAtlasRequested Async: " + path);
+    Request(atlasName, callback);
+    return;
+  }
+  Engine::Ref<Engine::Asset> loaded = ResourceManager::LoadAsset(path);
+  auto* atlas = dynamic_cast<Engine::SpriteAtlas*>(loaded.Get());
+  Engine::Log::Info("OnAtlasRequested: " + path);
+  if (callback) callback(atlas);
+}
+
+void SpriteAtlasMgr::Request(const std::string& atlasName, const Answer& callback) {
+  Engine::Handle<SpriteAtlasMgr> self(this);
+  ResourceManager::LoadAssetAsync(
+      std::string(atlasPath) + "/" + atlasName,
+      AsyncResItem::Callback([self, atlasName, callback](const Engine::Ref<Engine::Object>& o) {
+        if (SpriteAtlasMgr* mgr = self.Get()) mgr->LoadAssetAsync(atlasName, o.Get(), callback);
+      }));
+}
+
+void SpriteAtlasMgr::LoadAssetAsync(const std::string& atlasName, Engine::Object* o, const Answer& callback) {
+  auto* atlas = dynamic_cast<Engine::SpriteAtlas*>(o);
+  if (atlas) {
+    retries_.erase(atlasName);
+  } else if (int& tries = retries_[atlasName]; tries < kMaxRetries) {
+    ++tries;
+    Request(atlasName, callback);
+  } else {
+    Engine::Log::Error("SpriteAtlasMgr: the atlas " + std::string(atlasPath) + "/" + atlasName + " failed to load " +
+                       std::to_string(kMaxRetries + 1) + " times and is not asked for again");
+  }
+  if (callback) callback(atlas);
+}
+
+}  // namespace Drask::Resource
+
+namespace Fenwrit {
+
+using Drask::Resource::ResourceManager;
+
+void ImageSpriteLoader::Describe(Engine::Class<ImageSpriteLoader, Engine::Component>& type) {
+  type.Name("Fenwrit", "ImageSpriteLoader");
+  type.Field<&ImageSpriteLoader::Target>("Target");
+  type.Field<&ImageSpriteLoader::spriteKey_>("spriteKey_", Engine::kStored);
+  type.Property<&ImageSpriteLoader::SpriteKey, &ImageSpriteLoader::SetSpriteKey>("SpriteKey");
+  type.Method<&ImageSpriteLoader::ReleaseAsset>("ReleaseAsset");
+}
+
+void ImageSpriteLoader::Awake() {
+  isCreated_ = true;
+  if (spriteKey_.empty()) {
+    ClearTarget();
+    return;
+  }
+  const std::string authored = std::move(spriteKey_);
+  spriteKey_.clear();
+  SetSpriteKey(authored);
+}
+
+void ImageSpriteLoader::OnDestroy() { ReleaseAsset(); }
+
+void ImageSpriteLoader::SetSpriteKey(const std::string& value) {
+  if (!isCreated_) {
+    spriteKey_ = value;
+    return;
+  }
+  if (value.empty()) {
+    ReleaseAsset();
+    spriteKey_ = value;
+    return;
+  }
+  if (value == spriteKey_) return;
+  ReleaseAsset();
+  spriteKey_ = value;
+  const std::vector<std::string> parts = Engine::Split(value, '$');
+  if (parts.size() != 2) {
+    Engine::Log::Error("图片参数设置错误" + value);
+    return;
+  }
+  atlasKey_ = "Atlas/" + parts[0];
+  Engine::Ref<Engine::Sprite> sprite = ResourceManager::LoadSprite(atlasKey_, parts[1]);
+  if (Engine::UI::Image* image = Target.Get()) {
+    image->SetSprite(sprite.Get());
+    image->SetEnabled(true);
+  }
+}
+
+void ImageSpriteLoader::ReleaseAsset() {
+  if (!atlasKey_.empty()) {
+    ResourceManager::Release(atlasKey_);
+    atlasKey_.clear();
+  }
+  spriteKey_.clear();
+  ClearTarget();
+}
+
+void ImageSpriteLoader::ClearTarget() {
+  if (Engine::UI::Image* image = Target.Get()) {
+    image->SetSprite(nullptr);
+    image->SetEnabled(false);
+  }
+}
+
+}  // namespace Fenwrit

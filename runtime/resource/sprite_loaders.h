@@ -1,0 +1,75 @@
+#pragma once
+// Sprites out of the resource packages for the UI.
+//
+// `SpriteAtlasMgr` answers the engine's late-binding requests for atlases
+// (`Engine::SpriteAtlasManager::atlasRequested`) from the asset "Atlas/" +
+// tag: at once, or through the request queue for tags that start with
+// "Async". An atlas it loads keeps its reference for the life of the process.
+// A failed asynchronous delivery hands the engine none and asks again, three
+// times at most for one tag.
+//
+// `ImageSpriteLoader` shows the sprite named by a sprite key ("atlas$sprite")
+// on its UI image and gives the atlas's reference back when the key changes
+// or the component goes. Before the component is created a key is only
+// stored; the authored key loads on creation.
+
+#include <map>
+#include <string>
+
+#include "engine/base/event.h"
+#include "engine/graphics/sprite.h"
+#include "engine/scene/component.h"
+#include "engine/ui/graphic.h"
+
+namespace Drask::Resource {
+
+class SpriteAtlasMgr : public Engine::Component {
+ public:
+  static void Describe(Engine::Class<SpriteAtlasMgr, Engine::Component>& type);
+  static constexpr const char* atlasPath = "Atlas";
+  // How often a tag whose asynchronous load failed is asked for again.
+  static constexpr int kMaxRetries = 3;
+
+  using Answer = Engine::SpriteAtlasManager::Answer;
+  void OnAtlasRequested(const std::string& atlasName, const Answer& callback);
+  // The delivery of an asynchronous request: `o` is the atlas, or anything
+  // else for a failed load.
+  void LoadAssetAsync(const std::string& atlasName, Engine::Object* o, const Answer& callback);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Request(const std::string& atlasName, const Answer& callback);
+
+  Engine::ScopedConnection subscription_;
+  std::map<std::string, int> retries_;  // failed deliveries of each tag
+};
+
+}  // namespace Drask::Resource
+
+namespace Fenwrit {
+
+class ImageSpriteLoader : public Engine::Component {
+ public:
+  static void Describe(Engine::Class<ImageSpriteLoader, Engine::Component>& type);
+
+  const std::string& SpriteKey() const { return spriteKey_; }
+  void SetSpriteKey(const std::string& value);
+  void ReleaseAsset();
+
+  Engine::Handle<Engine::UI::Image> Target;
+  bool isCreated_ = false;
+  std::string spriteKey_;
+  std::string atlasKey_;  // empty while no atlas is held
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void ClearTarget();
+};
+
+}  // namespace Fenwrit

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace Engine {
+class Registry;
+}
+
+namespace Drask {
+
+void RegisterWorldClasses(Engine::Registry& registry);
+
+}  // namespace Drask
