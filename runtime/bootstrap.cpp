@@ -62,6 +62,7 @@ void InstallRuntime(Engine::Application& app) {
   RegisterBootClasses(registry);
   Fenwrit::RegisterNetworkClasses(registry);
   RegisterHotUpdateClasses(registry);
+  InstallHotUpdate();
   RegisterSdkClasses(registry);
   // A finished content update is reported to the SDKs, on the facade's
   // instance: the one placed in a scene, else a new one. Each report is sent

@@ -105,6 +105,7 @@ void Main::Awake() {
   if (!sceneObject()->GetComponent<Resource::SpriteAtlasMgr>()) sceneObject()->AddComponent<Resource::SpriteAtlasMgr>();
   if (Seams().addHostComponents) Seams().addHostComponents(*this);
   Resource::ResPathMgr::Instance();
+  if (!InEditor() && Seams().clearOldContent) ClearOldContent();
   Resource::ResourceManager::PreloadManifest();
   try {
     thinkingappid() = GateConfig::GetValue("thinkingAppId").value_or("");
@@ -118,6 +119,17 @@ void Main::Awake() {
   Engine::Application::Current().DontDestroyOnLoad(sceneObject());
   if (Seams().setPoolRoot) Seams().setPoolRoot(pool_root.Get());
   Stamp("Awake");
+}
+
+// After the application was replaced, the manifest, the gate configuration
+// and the string table must not be read from the old downloads.
+void Main::ClearOldContent() {
+  try {
+    Seams().clearOldContent();
+  } catch (const std::exception& e) {
+    // The version check runs the same test again and retries it.
+    Engine::Log::Error(std::string("Main: ") + e.what());
+  }
 }
 
 void Main::Start() { Engine::Component::StartRoutine(StartRoutine()); }

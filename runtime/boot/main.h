@@ -33,6 +33,8 @@ class Main : public SingletonComponent<Main> {
     std::function<void(Engine::Transform*)> setPoolRoot;  // the parent of objects made for scripts
     std::function<void(const std::string& oldVersion, const std::string& newVersion)> reportUpdate;
     std::function<void(Main&)> addHostComponents;  // the host components of higher layers
+    // Wipes downloads of another installation; runs before anything is read from them.
+    std::function<void()> clearOldContent;
   };
   static Hooks& Seams();
 
@@ -72,6 +74,7 @@ class Main : public SingletonComponent<Main> {
   void Start() override;
 
  private:
+  void ClearOldContent();
   Engine::Routine StartRoutine();
   Engine::Routine LaunchRoutine();
   void Stamp(const char* step) const;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,7 +41,9 @@ class HttpTestServer {
     std::string reason = "OK";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    bool hang = false;
+    bool hang = false;                                // never answer; wait until the client leaves
+    bool withoutLength = false;                       // no Content-Length: the body ends when the link closes
+    std::optional<size_t> stallAfter = std::nullopt;  // send this many body bytes, then wait until the client leaves
   };
   using Handler = std::function<Answer(const Request&)>;
 
@@ -133,12 +136,19 @@ class HttpTestServer {
     }
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\n";
     for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+    if (!answer.withoutLength) out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += answer.stallAfter ? answer.body.substr(0, *answer.stallAfter) : answer.body;
     size_t sent = 0;
     while (sent < out.size()) {
       const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) break;
       sent += static_cast<size_t>(n);
+    }
+    if (answer.stallAfter) {
+      while (WaitReadable(fd)) {
+        if (recv(fd, buffer, sizeof buffer, 0) <= 0) break;
+      }
     }
     Close(fd);
   }

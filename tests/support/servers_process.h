@@ -1,7 +1,7 @@
 #pragma once
 // Runs the built quillmere-servers for one test, on loopback, with a fresh
-// host root. The game server's port is read from its "game-server listening
-// on ADDRESS:PORT" line. The program ends when the test closes its standard
+// host root. The ports are read from its "game-server listening on
+// ADDRESS:PORT" and "version-gate listening on ADDRESS:PORT" lines. The program ends when the test closes its standard
 // input (--until-stdin-closes), and the destructor waits for that.
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ namespace Tests {
 
 class ServersProcess {
  public:
-  ServersProcess() {
+  // `program` defaults to the build's quillmere-servers.
+  explicit ServersProcess(const std::string& program = QM_SERVERS_BIN) {
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -29,7 +30,6 @@ class ServersProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = QM_SERVERS_BIN;
     const std::string root = root_.Path().string();
     const char* argv[] = {program.c_str(), "--root", root.c_str(), "--until-stdin-closes", nullptr};
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
@@ -43,10 +43,10 @@ class ServersProcess {
     while (std::fgets(line, sizeof line, output)) {
       const std::string text = line;
       const std::string marker = "game-server listening on ";
-      if (text.rfind(marker, 0) == 0) {
-        port_ = std::stoi(text.substr(text.rfind(':') + 1));
-        break;
-      }
+      const std::string gate = "version-gate listening on ";
+      if (text.rfind(marker, 0) == 0) port_ = std::stoi(text.substr(text.rfind(':') + 1));
+      if (text.rfind(gate, 0) == 0) httpPort_ = std::stoi(text.substr(text.rfind(':') + 1));
+      if (port_ != 0 && httpPort_ != 0) break;
     }
     std::fclose(output);
     if (port_ == 0) throw std::runtime_error("quillmere-servers printed no game-server port");
@@ -60,12 +60,19 @@ class ServersProcess {
   ServersProcess& operator=(const ServersProcess&) = delete;
 
   int GamePort() const { return port_; }
+  int HttpPort() const { return httpPort_; }
+  // The version gate's address for a stage, and the patch host's base.
+  std::string GateUrl(const std::string& stage) const { return HttpBase() + "/vergate/" + stage; }
+  std::string HttpBase() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
+  // The host root that `quillmere-pack publish` writes into.
+  const std::filesystem::path& Root() const { return root_.Path(); }
 
  private:
   TempFolder root_;
   pid_t pid_ = 0;
   int stdin_ = -1;
   int port_ = 0;
+  int httpPort_ = 0;
 };
 
 }  // namespace Tests

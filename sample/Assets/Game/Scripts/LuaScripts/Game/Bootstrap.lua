@@ -3,6 +3,10 @@
 
 local frames = 0
 
+-- The update screen stood in front of everything until the scripts ran; the game takes over here.
+local updateScreen = Host.Engine.SceneObject.Find("Canvas/UIHotUpdate")
+if updateScreen then updateScreen:SetActive(false) end
+
 function GlobalUpdate()
   frames = frames + 1
 end
