@@ -6,7 +6,7 @@ class Registry;
 
 namespace Fenwrit {
 
-// Adds the UI helpers and the music and sound player to the registry.
+// Adds the music and sound player and its two player components to the registry.
 void RegisterUiClasses(Engine::Registry& registry);
 
 }  // namespace Fenwrit
