@@ -31,21 +31,21 @@ void RuntimeAnimatorController::Describe(Class<RuntimeAnimatorController, Asset>
 
 std::vector<Ref<AnimationClip>> RuntimeAnimatorController::animationClips() const {
   std::vector<Ref<AnimationClip>> out;
-  for (const AnimatorLayerSpec& l : layers())
-    for (const AnimatorStateSpec& s : l.states)
+  for (const AnimatorLayerSetup& l : layers())
+    for (const AnimatorStateSetup& s : l.states)
       if (AnimationClip* c = ClipFor(s)) out.emplace_back(c);
   return out;
 }
 
 void RuntimeAnimatorController::AddState(const std::string& layer, const std::string& state, AnimationClip* clip) {
-  AnimatorLayerSpec* target = nullptr;
-  for (AnimatorLayerSpec& l : layers_)
+  AnimatorLayerSetup* target = nullptr;
+  for (AnimatorLayerSetup& l : layers_)
     if (l.name == layer) target = &l;
   if (!target) {
-    layers_.push_back(AnimatorLayerSpec{layer, state, {}});
+    layers_.push_back(AnimatorLayerSetup{layer, state, {}});
     target = &layers_.back();
   }
-  target->states.push_back(AnimatorStateSpec{state, Ref<AnimationClip>(clip), 1});
+  target->states.push_back(AnimatorStateSetup{state, Ref<AnimationClip>(clip), 1});
 }
 
 Ref<RuntimeAnimatorController> RuntimeAnimatorController::Parse(const std::string& text, const std::string& file) {
@@ -76,22 +76,22 @@ Ref<RuntimeAnimatorController> RuntimeAnimatorController::Parse(const std::strin
     const std::string place = "layers[" + std::to_string(i) + "]";
     const Json& l = layers[i];
     if (!l.is_object() || !l.value("states", Json()).is_array()) Bad(file, place, "expected \"states\"");
-    AnimatorLayerSpec spec{l.value("name", "Layer " + std::to_string(i)), l.value("defaultState", std::string()), {}};
+    AnimatorLayerSetup layer{l.value("name", "Layer " + std::to_string(i)), l.value("defaultState", std::string()), {}};
     for (size_t k = 0; k < l["states"].size(); ++k) {
       const Json& s = l["states"][k];
       const std::string sp = place + ".states[" + std::to_string(k) + "]";
       if (!s.is_object() || !s.value("name", Json()).is_string()) Bad(file, sp, "expected \"name\"");
-      AnimatorStateSpec state{s["name"].get<std::string>(), nullptr, s.value("speed", 1.0f)};
+      AnimatorStateSetup state{s["name"].get<std::string>(), nullptr, s.value("speed", 1.0f)};
       const std::string clipName = s.value("clip", std::string());
       if (!clipName.empty()) {
         auto found = clips.find(clipName);
         if (found == clips.end()) Bad(file, sp, "no clip named " + clipName);
         state.clip = found->second;
       }
-      spec.states.push_back(std::move(state));
+      layer.states.push_back(std::move(state));
     }
-    if (spec.defaultState.empty() && !spec.states.empty()) spec.defaultState = spec.states.front().name;
-    c->layers_.push_back(std::move(spec));
+    if (layer.defaultState.empty() && !layer.states.empty()) layer.defaultState = layer.states.front().name;
+    c->layers_.push_back(std::move(layer));
   }
   return c;
 }
@@ -124,11 +124,11 @@ AnimationClip* AnimatorOverrideController::GetOverride(const std::string& clipNa
   return it == overrides_.end() ? nullptr : it->second.Get();
 }
 
-const std::vector<AnimatorLayerSpec>& AnimatorOverrideController::layers() const {
+const std::vector<AnimatorLayerSetup>& AnimatorOverrideController::layers() const {
   return base_ ? base_->layers() : layers_;
 }
 
-AnimationClip* AnimatorOverrideController::ClipFor(const AnimatorStateSpec& state) const {
+AnimationClip* AnimatorOverrideController::ClipFor(const AnimatorStateSetup& state) const {
   AnimationClip* original = base_ ? base_->ClipFor(state) : state.clip.Get();
   if (original)
     if (AnimationClip* replaced = GetOverride(original->clipName())) return replaced;
@@ -181,7 +181,7 @@ std::string Animator::GetLayerName(int layer) const {
 
 bool Animator::HasState(int layer, const std::string& state) const {
   if (layer < 0 || layer >= layerCount()) return false;
-  for (const AnimatorStateSpec& s : controller_->layers()[static_cast<size_t>(layer)].states)
+  for (const AnimatorStateSetup& s : controller_->layers()[static_cast<size_t>(layer)].states)
     if (s.name == state) return true;
   return false;
 }
@@ -200,7 +200,7 @@ void Animator::Rebind() {
       }
 }
 
-const AnimatorStateSpec* Animator::StateOf(size_t layer) const {
+const AnimatorStateSetup* Animator::StateOf(size_t layer) const {
   if (!controller_ || layer >= plays_.size() || plays_[layer].state < 0) return nullptr;
   const auto& layers = controller_->layers();
   if (layer >= layers.size() || static_cast<size_t>(plays_[layer].state) >= layers[layer].states.size()) return nullptr;
@@ -237,7 +237,7 @@ void Animator::Play(const std::string& state, int layer, float normalizedTime) {
 
 Ref<AnimatorStateInfo> Animator::GetCurrentAnimatorStateInfo(int layer) const {
   Ref<AnimatorStateInfo> info = New<AnimatorStateInfo>();
-  const AnimatorStateSpec* state = layer < 0 ? nullptr : StateOf(static_cast<size_t>(layer));
+  const AnimatorStateSetup* state = layer < 0 ? nullptr : StateOf(static_cast<size_t>(layer));
   if (!state) return info;
   const LayerPlay& p = plays_[static_cast<size_t>(layer)];
   const AnimationClip* clip = p.sampler.clip();
@@ -253,7 +253,7 @@ void Animator::StepBy(float seconds) {
   if (!std::isfinite(seconds)) return;
   Handle<Component> self(this);
   for (size_t i = 0; i < plays_.size(); ++i) {
-    const AnimatorStateSpec* state = StateOf(i);
+    const AnimatorStateSetup* state = StateOf(i);
     LayerPlay& p = plays_[i];
     AnimationClip* clip = p.sampler.clip();
     if (!state || !clip) continue;

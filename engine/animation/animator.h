@@ -23,16 +23,16 @@
 
 namespace Engine {
 
-struct AnimatorStateSpec {
+struct AnimatorStateSetup {
   std::string name;
   Ref<AnimationClip> clip;
   float speed = 1;
 };
 
-struct AnimatorLayerSpec {
+struct AnimatorLayerSetup {
   std::string name;
   std::string defaultState;
-  std::vector<AnimatorStateSpec> states;
+  std::vector<AnimatorStateSetup> states;
 };
 
 class RuntimeAnimatorController : public Asset {
@@ -40,15 +40,15 @@ class RuntimeAnimatorController : public Asset {
   static void Describe(Class<RuntimeAnimatorController, Asset>& type);
   static Ref<RuntimeAnimatorController> Parse(const std::string& json, const std::string& fileName);
 
-  virtual const std::vector<AnimatorLayerSpec>& layers() const { return layers_; }
+  virtual const std::vector<AnimatorLayerSetup>& layers() const { return layers_; }
   // The clip a state plays: its own, unless an override replaces it.
-  virtual AnimationClip* ClipFor(const AnimatorStateSpec& state) const { return state.clip.Get(); }
+  virtual AnimationClip* ClipFor(const AnimatorStateSetup& state) const { return state.clip.Get(); }
   std::vector<Ref<AnimationClip>> animationClips() const;
   // Adds a state (and its layer when new); for scripts and tests that build controllers.
   void AddState(const std::string& layer, const std::string& state, AnimationClip* clip);
 
  protected:
-  std::vector<AnimatorLayerSpec> layers_;
+  std::vector<AnimatorLayerSetup> layers_;
 };
 
 class AnimatorOverrideController : public RuntimeAnimatorController {
@@ -63,8 +63,8 @@ class AnimatorOverrideController : public RuntimeAnimatorController {
   AnimationClip* GetOverride(const std::string& clipName) const;
   int overridesCount() const { return static_cast<int>(overrides_.size()); }
 
-  const std::vector<AnimatorLayerSpec>& layers() const override;
-  AnimationClip* ClipFor(const AnimatorStateSpec& state) const override;
+  const std::vector<AnimatorLayerSetup>& layers() const override;
+  AnimationClip* ClipFor(const AnimatorStateSetup& state) const override;
 
  private:
   Ref<RuntimeAnimatorController> base_;
@@ -115,7 +115,7 @@ class Animator : public Component, public Animated {
     ClipSampler sampler;
     float time = 0;
   };
-  const AnimatorStateSpec* StateOf(size_t layer) const;
+  const AnimatorStateSetup* StateOf(size_t layer) const;
   void Begin(size_t layer, size_t state, float normalizedTime);
   Ref<RuntimeAnimatorController> controller_;
   std::vector<LayerPlay> plays_;

@@ -156,14 +156,14 @@ std::string CustomNumber(const FormatArg::Storage& v, std::string_view pattern) 
   std::string_view body = pattern.substr(first, last - first + 1);
   if (prefix.find('%') != std::string::npos || suffix.find('%') != std::string::npos) value *= 100;
   const size_t dot = body.find('.');
-  std::string_view intSpec = body.substr(0, dot);
-  std::string_view fracSpec = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
-  const bool group = intSpec.find(',') != std::string_view::npos;
+  std::string_view intPattern = body.substr(0, dot);
+  std::string_view fracPattern = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+  const bool group = intPattern.find(',') != std::string_view::npos;
   int minInt = 0;
-  for (char c : intSpec)
+  for (char c : intPattern)
     if (c == '0') ++minInt;
   int minFrac = 0, maxFrac = 0;
-  for (char c : fracSpec) {
+  for (char c : fracPattern) {
     if (c == '0') {
       ++minFrac;
       ++maxFrac;

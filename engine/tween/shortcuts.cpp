@@ -124,7 +124,7 @@ uint32_t NextSeed() { return Random::Bits(); }
 // Shake: a new offset `vibrato` times a second, each along a direction that
 // `randomness` (0 to 180) turns from a plain back and forth to a random one,
 // scaled per axis by the strength and, with `fadeOut`, dying to nothing.
-struct ShakeSpec {
+struct ShakeSettings {
   Vector3 strength{1, 1, 1};
   int vibrato = 10;
   float randomness = 180;
@@ -134,14 +134,14 @@ struct ShakeSpec {
 };
 
 template <typename R, typename G, typename S>
-Ref<Tween> Shake(const char* what, R* target, G get, S set, float d, const ShakeSpec& spec) {
+Ref<Tween> Shake(const char* what, R* target, G get, S set, float d, const ShakeSettings& shake) {
   auto start = std::make_shared<Vector3>();
   const uint32_t seed = NextSeed();
-  const int beats = std::max(1, static_cast<int>(d * static_cast<float>(std::max(spec.vibrato, 1))));
-  const float mix = std::clamp(std::isfinite(spec.randomness) ? spec.randomness : 0.0f, 0.0f, 180.0f) / 180.0f;
+  const int beats = std::max(1, static_cast<int>(d * static_cast<float>(std::max(shake.vibrato, 1))));
+  const float mix = std::clamp(std::isfinite(shake.randomness) ? shake.randomness : 0.0f, 0.0f, 180.0f) / 180.0f;
   return Function(
       what, target, [target, get, start] { *start = get(target); },
-      [target, set, start, seed, beats, mix, spec](float e) {
+      [target, set, start, seed, beats, mix, shake](float e) {
         if (e >= 1) {
           set(target, *start);
           return;
@@ -149,19 +149,19 @@ Ref<Tween> Shake(const char* what, R* target, G get, S set, float d, const Shake
         const int beat = static_cast<int>(e * static_cast<float>(beats));
         const Vector3 swing = Vector3(beat % 2 == 0 ? 1.0f : -1.0f) / std::sqrt(3.0f);
         Vector3 dir = glm::mix(swing, Beat(seed, beat), mix);
-        if (spec.flat) dir.z = 0;
-        Vector3 offset = dir * spec.strength * (spec.fadeOut ? 1 - e : 1.0f);
-        if (spec.snapping) offset = glm::round(offset);
+        if (shake.flat) dir.z = 0;
+        Vector3 offset = dir * shake.strength * (shake.fadeOut ? 1 - e : 1.0f);
+        if (shake.snapping) offset = glm::round(offset);
         set(target, *start + offset);
       },
       d);
 }
 
-ShakeSpec Uniform(float strength, bool flat) {
-  ShakeSpec spec;
-  spec.strength = Vector3(strength);
-  spec.flat = flat;
-  return spec;
+ShakeSettings Uniform(float strength, bool flat) {
+  ShakeSettings shake;
+  shake.strength = Vector3(strength);
+  shake.flat = flat;
+  return shake;
 }
 
 // Punch: a swing towards `punch` and back, dying out, ending where it began.
@@ -492,13 +492,13 @@ Ref<Tween> DOShakePosition(Transform* t, float d, float s) {
 }
 Ref<Tween> DOShakePositionAxes(Transform* t, float d, const Vector3& strength, int vibrato, float randomness,
                                bool snapping, bool fadeOut) {
-  ShakeSpec spec;
-  spec.strength = strength;
-  spec.vibrato = vibrato;
-  spec.randomness = randomness;
-  spec.snapping = snapping;
-  spec.fadeOut = fadeOut;
-  return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, spec);
+  ShakeSettings shake;
+  shake.strength = strength;
+  shake.vibrato = vibrato;
+  shake.randomness = randomness;
+  shake.snapping = snapping;
+  shake.fadeOut = fadeOut;
+  return Shake("DOShakePosition", t, &LocalPos, &SetLocalPos, d, shake);
 }
 Ref<Tween> DOShakeRotation(Transform* t, float d, float s) {
   return Shake("DOShakeRotation", t, &LocalEuler, &SetLocalEuler, d, Uniform(s, false));
