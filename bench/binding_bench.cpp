@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench/bench_ratios.h"
+#include "bench/lua_loop.h"
 #include "engine/lua/lua_env.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
@@ -85,29 +86,7 @@ struct World {
 
 World* gWorld = nullptr;
 
-void RunLoop(benchmark::State& state, const char* body) {
-  lua_State* L = gWorld->env->State();
-  const std::string chunk = std::string("local n = ... for i = 1, n do ") + body + " end";
-  luaL_loadstring(L, chunk.c_str());
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  constexpr int kCalls = 10000;
-  int64_t allocated = 0;
-  for (auto _ : state) {
-    lua_gc(L, LUA_GCSTOP, 0);
-    const int before = lua_gc(L, LUA_GCCOUNTB, 0) + lua_gc(L, LUA_GCCOUNT, 0) * 1024;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pushinteger(L, kCalls);
-    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
-      state.SkipWithError(lua_tostring(L, -1));
-      break;
-    }
-    allocated += lua_gc(L, LUA_GCCOUNTB, 0) + lua_gc(L, LUA_GCCOUNT, 0) * 1024 - before;
-    lua_gc(L, LUA_GCRESTART, 0);
-  }
-  state.counters["lua_bytes_per_call"] =
-      benchmark::Counter(static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * kCalls));
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
-}
+void RunLoop(benchmark::State& state, const char* body) { Bench::RunLuaLoop(state, gWorld->env->State(), body); }
 
 void BM_MethodOurs(benchmark::State& s) { RunLoop(s, "ours:Add(1.5)"); }
 void BM_MethodHand(benchmark::State& s) { RunLoop(s, "hand:Add(1.5)"); }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/bench_ratios.h"
+#include "bench/lua_loop.h"
 #include "engine/lua/lua_env.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
@@ -67,27 +68,7 @@ World* gWorld = nullptr;
 double gBytes[3] = {-1, -1, -1};  // Lua bytes a call: set, get, reference
 
 void RunLoop(benchmark::State& state, const char* body, int slot) {
-  lua_State* L = gWorld->env->State();
-  const std::string chunk = std::string("local n = ... for i = 1, n do ") + body + " end";
-  luaL_loadstring(L, chunk.c_str());
-  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  constexpr int kCalls = 10000;
-  int64_t allocated = 0;
-  for (auto _ : state) {
-    lua_gc(L, LUA_GCSTOP, 0);
-    const int before = lua_gc(L, LUA_GCCOUNTB, 0) + lua_gc(L, LUA_GCCOUNT, 0) * 1024;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pushinteger(L, kCalls);
-    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
-      state.SkipWithError(lua_tostring(L, -1));
-      break;
-    }
-    allocated += lua_gc(L, LUA_GCCOUNTB, 0) + lua_gc(L, LUA_GCCOUNT, 0) * 1024 - before;
-    lua_gc(L, LUA_GCRESTART, 0);
-  }
-  gBytes[slot] = static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * kCalls);
-  state.counters["lua_bytes_per_call"] = benchmark::Counter(gBytes[slot]);
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  gBytes[slot] = Bench::RunLuaLoop(state, gWorld->env->State(), body);
 }
 
 void BM_DicSetPosition(benchmark::State& s) { RunLoop(s, "D.SetPosition(id, i, 2, 3)", 0); }

@@ -147,6 +147,11 @@ Canvas* Canvas::rootCanvas() const {
   return const_cast<Canvas*>(c);
 }
 
+Camera* Canvas::EventCameraOf(const Component* c) {
+  auto* canvas = static_cast<Canvas*>(c->sceneObject()->GetComponentInParent(&TypeOf<Canvas>()));
+  return canvas ? canvas->EventCamera() : nullptr;
+}
+
 Camera* Canvas::EventCamera() const {
   const Canvas* root = rootCanvas();
   if (root->renderMode == static_cast<int>(RenderMode::ScreenSpaceOverlay)) return nullptr;

@@ -50,6 +50,8 @@ class Canvas : public Component {
   Canvas* rootCanvas() const;
   // The camera through which this canvas is seen: none for overlay.
   Camera* EventCamera() const;
+  // The event camera of the nearest canvas above the component, or none.
+  static Camera* EventCameraOf(const Component* c);
   Camera* GetWorldCamera() const { return worldCamera.Get(); }
   void SetWorldCamera(Camera* c) { worldCamera = c; }
   // Screen point of a world point on this canvas.

@@ -14,15 +14,6 @@ namespace Engine::UI {
 
 namespace {
 
-RectTransform* AsRect(Transform* t) {
-  return t && t->Type() && t->Type()->DerivesFrom(&TypeOf<RectTransform>()) ? static_cast<RectTransform*>(t) : nullptr;
-}
-
-Camera* CameraOf(const Component* c) {
-  auto* canvas = static_cast<Canvas*>(c->sceneObject()->GetComponentInParent(&TypeOf<Canvas>()));
-  return canvas ? canvas->EventCamera() : nullptr;
-}
-
 // A new UI object under `parent`, stretched over it or placed by the caller.
 SceneObject* NewUiObject(const std::string& name, Transform* parent) {
   SceneObject* o = SceneObject::Create(name);
@@ -292,10 +283,11 @@ void Slider::FromPointer(PointerEventData& e) {
   RectTransform* area = nullptr;
   if (RectTransform* f = fillRect.Get()) area = f->parentRect();
   if (RectTransform* h = handleRect.Get(); !area && h) area = h->parentRect();
-  if (!area) area = AsRect(transform());
+  if (!area) area = RectTransform::Of(transform());
   if (!area) return;
   Vector2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, CameraOf(this), local)) return;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, Canvas::EventCameraOf(this), local))
+    return;
   const Rect r = area->rect();
   const int axis = direction_ < 2 ? 0 : 1;
   const float size = axis == 0 ? r.width : r.height;
@@ -380,10 +372,10 @@ void Dropdown::OnPointerClick(PointerEventData& e) {
 // one button a option, each with its label.
 void Dropdown::Show() {
   if (IsExpanded() || !IsActiveAndEnabled()) return;
-  RectTransform* self = AsRect(transform());
+  RectTransform* self = RectTransform::Of(transform());
   auto* canvas = static_cast<Canvas*>(sceneObject()->GetComponentInParent(&TypeOf<Canvas>()));
   if (!self || !canvas) return;
-  RectTransform* top = AsRect(canvas->rootCanvas()->transform());
+  RectTransform* top = RectTransform::Of(canvas->rootCanvas()->transform());
   if (!top) return;
   const Rect r = self->rect();
   const float rowHeight = std::max(r.height, 20.0f);
@@ -586,7 +578,7 @@ void ScrollRect::Describe(Class<ScrollRect, Component>& type) {
 
 RectTransform* ScrollRect::View() const {
   if (RectTransform* v = viewport.Get()) return v;
-  return AsRect(transform());
+  return RectTransform::Of(transform());
 }
 
 // The content's rectangle in the view's space, less the view's: how far the
@@ -675,7 +667,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (e.button != 0 || !content) return;
   // From where the press began, so the content stays under the finger.
   Vector2 local;
-  RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.pressPosition, CameraOf(this), local);
+  RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.pressPosition, Canvas::EventCameraOf(this), local);
   pointerStart_ = local;
   contentStart_ = content->anchoredPosition();
   lastPosition_ = contentStart_;
@@ -685,7 +677,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 void ScrollRect::OnDrag(PointerEventData& e) {
   if (!dragging_ || !content) return;
   Vector2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.position, CameraOf(this), local)) return;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.position, Canvas::EventCameraOf(this), local))
+    return;
   Vector2 target = contentStart_ + (local - pointerStart_);
   // Past the edge, an elastic list follows the finger less and less.
   if (movementType == static_cast<int>(MovementType::Elastic)) {

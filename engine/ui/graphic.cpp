@@ -40,6 +40,11 @@ void VertexHelper::AddTriangle(int a, int b, int c) {
   mesh_.indices.push_back(static_cast<uint32_t>(c));
 }
 
+Color ToVertexColor(const Color& c) {
+  const auto q = [](float v) { return std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; };
+  return Color(q(c.r), q(c.g), q(c.b), q(c.a));
+}
+
 void VertexHelper::AddQuad(const Rect& r, const Vector4& uv, const Color& color) {
   const int base = currentVertCount();
   AddVert(Vector3(r.x, r.y, 0), color, Vector2(uv.x, uv.y));

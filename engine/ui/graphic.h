@@ -27,6 +27,10 @@ class Canvas;
 
 namespace Engine::UI {
 
+// A colour as a UI vertex stores it: each channel clamped to 0..1 and
+// rounded to 8 bits, halves to even.
+Color ToVertexColor(const Color& c);
+
 // Writes the vertices and triangles of one mesh.
 class VertexHelper : public Object {
  public:

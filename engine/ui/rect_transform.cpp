@@ -22,6 +22,10 @@ void RectTransform::Describe(Class<RectTransform, Transform>& type) {
   type.Method<&RectTransform::GetWorldCornersList>("GetWorldCorners");
 }
 
+RectTransform* RectTransform::Of(Transform* t) {
+  return t && t->Type() && t->Type()->DerivesFrom(&TypeOf<RectTransform>()) ? static_cast<RectTransform*>(t) : nullptr;
+}
+
 RectTransform* RectTransform::parentRect() const {
   Transform* p = parent();
   return p && p->Type() && p->Type()->DerivesFrom(&TypeOf<RectTransform>()) ? static_cast<RectTransform*>(p) : nullptr;

@@ -47,6 +47,8 @@ class RectTransform : public Transform {
 
   // The parent's rect transform, or none.
   RectTransform* parentRect() const;
+  // The transform as a rect transform, or none when it is a plain one.
+  static RectTransform* Of(Transform* t);
   // Marks this rectangle for the next layout pass.
   void MarkDirty();
 

@@ -20,15 +20,6 @@ bool Approximately(float a, float b) {
          std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::min() * 8);
 }
 
-RectTransform* AsRect(Transform* t) {
-  return t && t->Type() && t->Type()->DerivesFrom(&TypeOf<RectTransform>()) ? static_cast<RectTransform*>(t) : nullptr;
-}
-
-Camera* EventCameraOf(const Component* c) {
-  auto* canvas = static_cast<Canvas*>(c->sceneObject()->GetComponentInParent(&TypeOf<Canvas>()));
-  return canvas ? canvas->EventCamera() : nullptr;
-}
-
 Image* ImageOf(RectTransform* r) {
   return r ? static_cast<Image*>(r->sceneObject()->GetComponent(&TypeOf<Image>())) : nullptr;
 }
@@ -128,11 +119,11 @@ void HpSlider::SetDirection(int d, bool includeRectLayouts) {
   const bool oldReversed = reversed();
   SetDirectionValue(d);
   if (!includeRectLayouts) return;
-  RectTransform* own = AsRect(transform());
+  RectTransform* own = RectTransform::Of(transform());
   if (!own) return;
   std::vector<RectTransform*> rects{own};
   for (Transform* child : own->Children())
-    if (RectTransform* r = AsRect(child)) rects.push_back(r);
+    if (RectTransform* r = RectTransform::Of(child)) rects.push_back(r);
   for (RectTransform* r : rects) {
     if (axis() != oldAxis) FlipAxes(r);
     if (reversed() != oldReversed) FlipOnAxis(r, axis());
@@ -246,7 +237,8 @@ void HpSlider::UpdateDrag(PointerEventData& e) {
   const float size = ax == 0 ? r.width : r.height;
   if (size <= 0) return;
   Vector2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, EventCameraOf(this), local)) return;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, Canvas::EventCameraOf(this), local))
+    return;
   local -= Vector2(r.x, r.y);
   const float at = std::clamp((local[ax] - m_Offset[ax]) / size, 0.0f, 1.0f);
   SetNormalizedValue(reversed() ? 1 - at : at);
@@ -257,9 +249,10 @@ void HpSlider::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
   m_Offset = Vector2(0, 0);
   RectTransform* handle = m_HandleRect.Get();
-  if (handle && RectTransformUtility::RectangleContainsScreenPoint(handle, e.position, EventCameraOf(this))) {
+  if (handle && RectTransformUtility::RectangleContainsScreenPoint(handle, e.position, Canvas::EventCameraOf(this))) {
     Vector2 local;
-    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, e.position, EventCameraOf(this), local))
+    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, e.position, Canvas::EventCameraOf(this),
+                                                                 local))
       m_Offset = local;
     return;
   }

@@ -19,12 +19,6 @@ namespace {
 
 constexpr float kNear = 1e-5f;
 
-// The colour as the mesh stores it: 8 bits a channel, rounded half to even.
-Color Quantised(const Color& c) {
-  const auto q = [](float v) { return std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; };
-  return Color(q(c.r), q(c.g), q(c.b), q(c.a));
-}
-
 Vector2 Unit(const Vector2& v) {
   const float length = glm::length(v);
   return length > kNear ? v / length : Vector2(0, 0);
@@ -67,7 +61,7 @@ Vector2 VertexHelperEx::Direction(const Vector2& v, const Vector2& pos) {
 
 void VertexHelperEx::Quad(VertexHelper& vh, const Vector2 (&corners)[4], const Color& color) {
   static constexpr Vector2 kUv[4] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-  const Color c = Quantised(color);
+  const Color c = Engine::UI::ToVertexColor(color);
   const int base = vh.currentVertCount();
   for (int i = 0; i < 4; ++i) vh.AddVert(Engine::Vector3(corners[i], 0), c, kUv[i]);
   vh.AddTriangle(base, base + 1, base + 2);

@@ -15,11 +15,6 @@ using Engine::UI::VertexHelper;
 
 constexpr float kPi = 3.14159265358979f;
 
-Color Quantised(const Color& c) {
-  const auto q = [](float v) { return std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; };
-  return Color(q(c.r), q(c.g), q(c.b), q(c.a));
-}
-
 // The target's box in the space of `own`: the minimum and maximum of its corners there.
 void RelativeBounds(const Engine::RectTransform* own, Engine::RectTransform* target, Vector3& lo, Vector3& hi) {
   Vector3 corners[4];
@@ -83,7 +78,7 @@ void HollowCircleMask::OnPopulateMesh(VertexHelper& vh) {
   float c = w / 2 < w / Radius ? w / 2 : w / Radius;
   if (!(c > 0)) c = 0;
   TriangleNum = std::clamp(TriangleNum, 1, 1000);
-  const Color col = Quantised(color());
+  const Color col = Engine::UI::ToVertexColor(color());
   const float L = innerBottomLeft_.x, B = innerBottomLeft_.y, R = innerTopRight_.x, T = innerTopRight_.y;
   const Vector2 frame[8] = {outerBottomLeft_, {outerBottomLeft_.x, outerTopRight_.y},
                             outerTopRight_,   {outerTopRight_.x, outerBottomLeft_.y},
@@ -186,7 +181,7 @@ void HollowOutMask::OnPopulateMesh(VertexHelper& vh) {
   const Vector3 &m = targetMin_, &M = targetMax_;
   const Vector2 points[8] = {{left, top},          {right, top},         {right, bottom},      {left, bottom},
                              {m.x - ox, M.y + oy}, {M.x + ox, M.y + oy}, {M.x + ox, m.y - oy}, {m.x - ox, m.y - oy}};
-  const Color col = Quantised(color());
+  const Color col = Engine::UI::ToVertexColor(color());
   for (const Vector2& p : points) vh.AddVert(Vector3(p, 0), col, Vector2(0, 0));
   static constexpr int kTriangles[8][3] = {{4, 0, 1}, {4, 1, 5}, {5, 1, 2}, {5, 2, 6},
                                            {6, 2, 3}, {6, 3, 7}, {7, 3, 0}, {7, 0, 4}};
@@ -230,7 +225,7 @@ void UIFlowingLight::OnPopulateMesh(VertexHelper& vh) {
                     {{xR, y0 + b}, f(xR + yT), 0},
                     {{x0 + b, yT}, 1, 0},
                     {{x0, y0 + H}, 1, 1}};
-  const Color col = Quantised(color());
+  const Color col = Engine::UI::ToVertexColor(color());
   for (const auto& v : vertices) vh.AddVert(Vector3(v.p, 0), col, Vector2((v.f + u0) * uw, v.v));
   static constexpr int kTriangles[8][3] = {{5, 1, 2}, {2, 6, 5}, {6, 2, 3}, {3, 7, 6},
                                            {7, 3, 0}, {0, 4, 7}, {4, 0, 9}, {9, 8, 4}};
