@@ -45,9 +45,19 @@ bool InsideMasks(SceneObject* o, const Vector2& p) {
   return true;
 }
 
+// Every handler of the first object that has one hears the event, in
+// component order; one that an earlier handler destroyed or disabled is skipped.
 template <typename H, typename F>
 void Send(SceneObject* target, F&& call) {
-  if (H* h = FindHandler<H>(target)) call(*h);
+  SceneObject* owner = nullptr;
+  if (!FindHandler<H>(target, &owner)) return;
+  std::vector<Handle<Component>> handlers;
+  for (const auto& c : owner->Components())
+    if (dynamic_cast<H*>(c.Get())) handlers.emplace_back(c.Get());
+  for (const auto& handle : handlers) {
+    Component* c = handle.Get();
+    if (c && c->IsActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+  }
 }
 
 }  // namespace
@@ -61,6 +71,7 @@ void PointerEventData::Describe(Class<PointerEventData, Object>& type) {
   type.Field<&PointerEventData::pressPosition>("pressPosition");
   type.Field<&PointerEventData::scrollDelta>("scrollDelta");
   type.Field<&PointerEventData::clickCount>("clickCount");
+  type.Field<&PointerEventData::clickTime>("clickTime");
   type.Field<&PointerEventData::dragging>("dragging");
   type.Field<&PointerEventData::eligibleForClick>("eligibleForClick");
   type.Field<&PointerEventData::useDragThreshold>("useDragThreshold");
@@ -223,9 +234,9 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
     e.rawPointerPress = hit;
     e.pressEventCamera = hitCamera;
     SceneObject* owner = nullptr;
-    if (IPointerDownHandler* h = FindHandler<IPointerDownHandler>(hit, &owner)) {
+    if (FindHandler<IPointerDownHandler>(hit, &owner)) {
       e.pointerPress = owner;
-      h->OnPointerDown(e);
+      Send<IPointerDownHandler>(owner, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
     } else {
       owner = nullptr;
       FindHandler<IPointerClickHandler>(hit, &owner);
@@ -272,6 +283,7 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
     FindHandler<IPointerClickHandler>(hit, &owner);
     if (SceneObject* press = e.pointerPress.Get(); press && press == owner && e.eligibleForClick) {
       e.clickCount += 1;
+      e.clickTime = Application::Current().clock().unscaledTime;  // what click series are timed by
       Send<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
       if (!self) return;
     }

@@ -1,7 +1,14 @@
 #include "runtime/mvvm/register.h"
 
 #include "engine/reflect/registry.h"
+#include "runtime/mvvm/control_watchers.h"
+#include "runtime/mvvm/graphic_watchers.h"
 #include "runtime/mvvm/group_watcher.h"
+#include "runtime/mvvm/localized.h"
+#include "runtime/mvvm/number_dance.h"
+#include "runtime/mvvm/object_watchers.h"
+#include "runtime/mvvm/panel_watchers.h"
+#include "runtime/mvvm/pointer_watchers.h"
 #include "runtime/mvvm/view_watcher.h"
 #include "runtime/mvvm/view_watcher_collector.h"
 
@@ -39,6 +46,71 @@ void RegisterMvvmClasses(Engine::Registry& registry) {
   registry.Register<Watcher::ViewGroupParams>();
   registry.Register<Watcher::FinderParams>();
   registry.Register<Watcher::GroupWatcher>();
+
+  // Panels and nested views.
+  registry.Register<Watcher::PanelStateWatcher>();
+  registry.Register<Watcher::LuaBehaviourWatcher>();
+  // Objects and children.
+  registry.Register<Watcher::SceneObjectActiveWatcher>();
+  registry.Register<Watcher::InvertedActiveWatcher>();
+  registry.Register<Watcher::MultipleActiveWatcher>();
+  registry.Register<Watcher::ChildActiveWatcher>();
+  registry.Register<Watcher::ChildGroupActiveWatcher>();
+  registry.Register<Watcher::ChildCountWatcher>();
+  registry.Register<Watcher::BehaviourEnableWatcher>();
+  registry.Register<Watcher::NotificationWatcher>();
+  registry.Register<Watcher::RedPointWatcher>();
+  // Looks.
+  registry.Register<Watcher::TextValueWatcher>();
+  registry.Register<Watcher::AnimatorPlayWatcher>();
+  registry.Register<Watcher::GraphicWatcher>();
+  registry.Register<Watcher::MaterialWatcher>();
+  registry.Register<Watcher::ImageColorWatcher>();
+  registry.Register<Watcher::TextColorWatcher>();  // not exported by name
+  registry.Register<Drask::ImageStateColorWatcher>();
+  registry.Register<Watcher::ImageFillAmountWatcher>();
+  registry.Register<Watcher::ImageSpriteWatcher>();
+  registry.Register<Watcher::InteractableWatcher>();
+  registry.Register<Watcher::HollowCircleMaskValueWatcher>();
+  registry.Register<Watcher::HollowOutMaskValueWatcher>();
+  registry.Register<Watcher::UILineDrawValueWatcher>();
+  registry.Register<Vintar::UIFollowCameraWatcher>();
+  registry.Register<Vintar::UIFollowTargetWatcher>();
+  // Controls: values, two-way and events.
+  registry.Register<Watcher::DropdownOptionsWatcher>();
+  registry.Register<Watcher::ProgressBarValueWatcher>();
+  registry.Register<Watcher::SliderMaxValueWatcher>();
+  registry.Register<Watcher::ScrollRectAxisWatcher>();
+  registry.Register<Watcher::DropdownValueWatcher>();
+  registry.Register<Watcher::HpSliderValueWatcher>();
+  registry.Register<Watcher::InputFieldValueWatcher>();
+  registry.Register<Watcher::SDFInputFieldValueWatcher>();
+  registry.Register<Watcher::SliderValueWatcher>();
+  registry.Register<Watcher::ToggleValueWatcher>();
+  registry.Register<Watcher::DropdownActionWatcher>();
+  registry.Register<Watcher::HpSliderActionWatcher>();
+  registry.Register<Watcher::SliderActionWatcher>();
+  registry.Register<Watcher::ToggleActionWatcher>();
+  registry.Register<Watcher::ScrollRectActionWatcher>();
+  // User actions.
+  registry.Register<Watcher::ButtonClickWatcher>();
+  registry.Register<Watcher::MultiClickWatcher>();
+  registry.Register<Watcher::PointerDownWatcher>();
+  registry.Register<Watcher::PointerUpWatcher>();
+  registry.Register<Watcher::PointerEnterWatcher>();
+  registry.Register<Watcher::PointerExitWatcher>();
+  registry.Register<Watcher::AnimationEventWatcher>();
+  registry.Register<Watcher::LongTouchWatcher>();
+  // Counting numbers.
+  registry.Register<Watcher::NumberDanceWatcher>();
+  registry.Register<Watcher::LocalizedNumberDanceWatcher>();
+  // Language.
+  registry.Register<Locale::LocalizedText>();
+  registry.Register<Locale::LocalizedImage>();
+  registry.Register<Watcher::LocalizedTextWatcher>();
+  registry.Register<Watcher::LocalizedTextArgsWatcher>();
+  registry.Register<Watcher::LocalizedImageWatcher>();
+  registry.Register<Watcher::LocalizedPriceWatcher>();
 }
 
 }  // namespace Fenwrit

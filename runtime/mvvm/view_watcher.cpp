@@ -1,5 +1,7 @@
 #include "runtime/mvvm/view_watcher.h"
 
+#include "engine/base/error.h"
+
 namespace Fenwrit::MVVM {
 
 namespace {
@@ -20,6 +22,10 @@ int ViewWatcher::NotifyType() const {
   if (dynamic_cast<const INotifyViewChanged*>(this)) type |= kNotifyViewChanged;
   if (dynamic_cast<const INotifyUIAction*>(this)) type |= kNotifyUIAction;
   return type;
+}
+
+void ViewWatcher::ThrowNoTarget(bool wasSet) {
+  throw Engine::MissingObjectError(wasSet ? "Target has been destroyed" : "Target is not set");
 }
 
 }  // namespace Fenwrit::MVVM

@@ -40,6 +40,10 @@ class ViewWatcher : public Engine::Component {
   std::optional<std::string> Path;
   bool Static = false;
   int NotifyType() const;
+
+ protected:
+  // "Target is not set" or "Target has been destroyed", as a missing-object error.
+  [[noreturn]] static void ThrowNoTarget(bool wasSet);
 };
 
 }  // namespace Fenwrit::MVVM
@@ -50,11 +54,20 @@ namespace Fenwrit::MVVM::Watcher {
 template <typename T>
 class ComponentWatcher : public ViewWatcher {
  public:
-  template <typename Self>
-  static void DescribeTarget(Engine::Class<Self, ComponentWatcher>& type) {
+  static void Describe(Engine::Class<ComponentWatcher, ViewWatcher>& type) {
+    type.Name("Fenwrit.MVVM.Watcher", "ComponentWatcher<" + Engine::TypeOf<T>().name + ">");
+    type.Hidden();
     type.template Field<&ComponentWatcher::Target>("Target");
   }
   Engine::Handle<T> Target;
+
+ protected:
+  // The driven control. An unset or destroyed target is an error that
+  // reaches the calling script (the binding names the watcher).
+  T& Control() const {
+    if (T* t = Target.Get()) return *t;
+    ThrowNoTarget(!Target.IsNone());
+  }
 };
 
 }  // namespace Fenwrit::MVVM::Watcher
