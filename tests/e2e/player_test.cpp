@@ -118,6 +118,36 @@ TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot)
   EXPECT_GT(bytes.str().size(), 20000u) << "a picture of many colours compresses less";
 }
 
+TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldAndSwitchesEveryText) {
+  Tests::TempFolder project;
+  project.Write("Assets/StreamingAssets/stage", "Local");
+  project.Write("Assets/StreamingAssets/config.json", "{}");
+  ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
+                              Tests::Quote(project.Path() / "Assets")),
+            0);
+  for (const char* file : {"Scenes/Shop.scene", "Game/Scripts/LuaScripts/Game/ShopView.lua",
+                           "Game/Scripts/LuaScripts/Game/ShopTour.lua"}) {
+    std::ifstream in(gSample + "/Assets/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty()) << file;
+    const std::string name = file;
+    project.Write("Assets/" + (name == "Scenes/Shop.scene" ? std::string("Scenes/Boot.scene") : name), text.str());
+  }
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'ShopTour'");
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 300 --frame-time 0.02", &out), 0);
+  for (const char* line : {"after starting the panel is closed, the gold reads 0, the title reads Quillmere shop",
+                           "after opening the panel is open, the gold reads 12,500",
+                           "after closing the panel is closed",
+                           "after switching the language the panel is closed, the gold reads 12,500, the title reads "
+                           "Quillmere 商店",
+                           "after opening again the panel is open, the gold reads 25,000"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,42 @@
+-- The shop screen of Assets/Scenes/Shop.scene: a script view. Its root
+-- carries the collector, which lists the view's watchers by path; the script
+-- pushes values into them and hears the buttons through them.
+
+local Localization = Host.Fenwrit.Locale.Localization
+local Collector = Host.Fenwrit.MVVM.ViewWatcherCollector
+
+-- The panel's states, as the panel watcher takes them.
+local ENTER, LEAVE, HIDE = 1, 2, 4
+
+-- Every language with a string table, in the order the button walks them.
+local LANGUAGES = { "en", "zh", "cht", "pt", "rom", "jp", "kor" }
+
+return function(view)
+  local watchers = view.sceneObject:GetComponent(Collector)
+  local function watcher(path) return watchers:GetWatcher(path) end
+
+  local self = { gold = 0 }
+  local panel, gold = watcher("panel"), watcher("gold")
+
+  panel:OnValueChanged(HIDE)  -- the shop starts closed
+  gold:OnValueChanged(self.gold)
+
+  watcher("open").Callback = function()
+    panel:OnValueChanged(ENTER)
+    self.gold = self.gold + 12500
+    gold:OnValueChanged(self.gold)  -- counts up from what it showed
+  end
+  watcher("close").Callback = function() panel:OnValueChanged(LEAVE) end
+
+  -- Every localised text follows the string table: switching it changes them all at once.
+  watcher("language").Callback = function()
+    local current = Localization.LocaleCode
+    local next = LANGUAGES[1]
+    for i, code in ipairs(LANGUAGES) do
+      if code == current then next = LANGUAGES[i % #LANGUAGES + 1] end
+    end
+    Localization.LocaleCode = next
+  end
+
+  return self
+end
