@@ -52,8 +52,8 @@ void DropdownOptionsWatcher::Describe(Engine::Class<DropdownOptionsWatcher, Comp
 void DropdownOptionsWatcher::OnValueChanged(const Engine::Ref<Engine::ScriptTable>& options) {
   Engine::UI::Dropdown& dropdown = Control();
   // Read first: a list that is not all strings leaves the options as they were.
-  const auto captions = Engine::Convert<std::vector<std::string>>::From(
-      options ? Engine::Value::FromTable(options) : Engine::Value());
+  const auto captions =
+      Engine::Convert<std::vector<std::string>>::From(options ? Engine::Value::FromTable(options) : Engine::Value());
   dropdown.ClearOptions();
   dropdown.options = captions;
 }

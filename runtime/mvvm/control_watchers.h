@@ -80,15 +80,13 @@ class ChangeActionWatcher : public ComponentWatcher<T>, public INotifyUIAction {
 
 // ---- two-way
 
-class DropdownValueWatcher
-    : public TwoWayWatcher<Engine::UI::Dropdown, int, &Engine::UI::Dropdown::onValueChanged> {
+class DropdownValueWatcher : public TwoWayWatcher<Engine::UI::Dropdown, int, &Engine::UI::Dropdown::onValueChanged> {
  public:
   static void Describe(Engine::Class<DropdownValueWatcher, TwoWayWatcher>& type);
   void OnValueChanged(int64_t index);
 };
 
-class HpSliderValueWatcher
-    : public TwoWayWatcher<Engine::UI::HpSlider, float, &Engine::UI::HpSlider::onValueChanged> {
+class HpSliderValueWatcher : public TwoWayWatcher<Engine::UI::HpSlider, float, &Engine::UI::HpSlider::onValueChanged> {
  public:
   static void Describe(Engine::Class<HpSliderValueWatcher, TwoWayWatcher>& type);
   void OnValueChanged(double value);
@@ -136,14 +134,12 @@ class HpSliderActionWatcher
   static void Describe(Engine::Class<HpSliderActionWatcher, ChangeActionWatcher>& type);
 };
 
-class SliderActionWatcher
-    : public ChangeActionWatcher<Engine::UI::Slider, float, &Engine::UI::Slider::onValueChanged> {
+class SliderActionWatcher : public ChangeActionWatcher<Engine::UI::Slider, float, &Engine::UI::Slider::onValueChanged> {
  public:
   static void Describe(Engine::Class<SliderActionWatcher, ChangeActionWatcher>& type);
 };
 
-class ToggleActionWatcher
-    : public ChangeActionWatcher<Engine::UI::Toggle, bool, &Engine::UI::Toggle::onValueChanged> {
+class ToggleActionWatcher : public ChangeActionWatcher<Engine::UI::Toggle, bool, &Engine::UI::Toggle::onValueChanged> {
  public:
   static void Describe(Engine::Class<ToggleActionWatcher, ChangeActionWatcher>& type);
 };

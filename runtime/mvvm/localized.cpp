@@ -137,11 +137,12 @@ void LocalizedTextWatcher::SetList(const Engine::Ref<Engine::ScriptTable>& list)
   if (items.size() == 1) {
     text.SetArgs(std::nullopt);
     text.SetKey(items[0].kind() == Engine::Value::Kind::String ? std::optional<std::string>(items[0].AsString())
-                                                                : std::nullopt);
+                                                               : std::nullopt);
     return;
   }
   const Engine::Value key = items[0];
-  if (key.kind() != Engine::Value::Kind::String) throw Engine::ArgumentError("a key is a string, not " + key.KindName());
+  if (key.kind() != Engine::Value::Kind::String)
+    throw Engine::ArgumentError("a key is a string, not " + key.KindName());
   text.Format(key, std::vector<Engine::Value>(items.begin() + 1, items.end()));
 }
 

@@ -53,7 +53,8 @@ std::string Abbreviated(int value, int unit, int digit, const std::string& key) 
 void CountingNumberWatcher::Describe(Engine::Class<CountingNumberWatcher, ViewWatcher>& type) {
   type.Hidden();
   ValueInputs<&CountingNumberWatcher::ShowInt, &CountingNumberWatcher::ShowBig>::Describe(type);
-  type.Property<&CountingNumberWatcher::FPS, &CountingNumberWatcher::SetFPS>("FPS", Engine::kScripted | Engine::kStored);
+  type.Property<&CountingNumberWatcher::FPS, &CountingNumberWatcher::SetFPS>("FPS",
+                                                                             Engine::kScripted | Engine::kStored);
   type.Field<&CountingNumberWatcher::MaxFadeCount>("MaxFadeCount");
 }
 

@@ -35,7 +35,8 @@ class CountingNumberWatcher : public ViewWatcher, public INotifyValueChanged {
   int MaxFadeCount = 10;
 
  protected:
-  CountingNumberWatcher(std::string_view word, bool localized) : sink_(word, TextSink::Kinds::UiAndSdf), localized_(localized) {}
+  CountingNumberWatcher(std::string_view word, bool localized)
+      : sink_(word, TextSink::Kinds::UiAndSdf), localized_(localized) {}
   void OnDisable() override;
   // The text of an integer.
   virtual std::string Text(int value) const = 0;

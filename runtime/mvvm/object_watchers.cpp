@@ -50,7 +50,8 @@ void ChildActiveWatcher::Describe(Engine::Class<ChildActiveWatcher, ViewWatcher>
 void ChildActiveWatcher::OnValueChanged(const std::optional<std::string>& name) {
   // A copy: a child's enable step may reorder the children.
   const std::vector<Engine::Transform*> children = transform()->Children();
-  for (Engine::Transform* child : children) child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
+  for (Engine::Transform* child : children)
+    child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
 }
 
 void ChildGroupActiveWatcher::Describe(Engine::Class<ChildGroupActiveWatcher, ViewWatcher>& type) {
@@ -58,17 +59,20 @@ void ChildGroupActiveWatcher::Describe(Engine::Class<ChildGroupActiveWatcher, Vi
 }
 void ChildGroupActiveWatcher::ShowOne(const std::optional<std::string>& name) {
   const std::vector<Engine::Transform*> children = transform()->Children();
-  for (Engine::Transform* child : children) child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
+  for (Engine::Transform* child : children)
+    child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
 }
 void ChildGroupActiveWatcher::ShowList(const Engine::Ref<Engine::ScriptTable>& names) {
   std::set<std::string, std::less<>> wanted;
   for (const Engine::Value& v : Engine::TableSequence(names.Get())) {
-    if (v.kind() != Engine::Value::Kind::String) throw Engine::ArgumentError("a child name is a string, not " + v.KindName());
+    if (v.kind() != Engine::Value::Kind::String)
+      throw Engine::ArgumentError("a child name is a string, not " + v.KindName());
     const std::string name(v.AsString());
     if (!wanted.insert(name).second) throw Engine::ArgumentError("the name " + name + " is listed twice");
   }
   const std::vector<Engine::Transform*> children = transform()->Children();
-  for (Engine::Transform* child : children) child->sceneObject()->SetActive(wanted.count(child->sceneObject()->name()) > 0);
+  for (Engine::Transform* child : children)
+    child->sceneObject()->SetActive(wanted.count(child->sceneObject()->name()) > 0);
 }
 
 void ChildCountWatcher::Describe(Engine::Class<ChildCountWatcher, ViewWatcher>& type) {

@@ -26,7 +26,8 @@ int ScriptInt(const Engine::Value& value) {
 }
 
 float ScriptFloat(double value) {
-  if (!std::isfinite(value)) throw Engine::ArgumentError("the number " + Engine::ShortestText(value) + " is not finite");
+  if (!std::isfinite(value))
+    throw Engine::ArgumentError("the number " + Engine::ShortestText(value) + " is not finite");
   if (std::fabs(value) > FLT_MAX)
     throw Engine::ArgumentError("the number " + Engine::ShortestText(value) + " does not fit a float");
   return static_cast<float>(value);

@@ -128,7 +128,8 @@ struct Input<T*, std::enable_if_t<std::is_base_of_v<Engine::Object, T>>> {
 };
 
 template <auto F>
-using InputOf = Input<std::remove_cvref_t<std::tuple_element_t<0, typename Engine::detail::FnTraits<decltype(F)>::Params>>>;
+using InputOf =
+    Input<std::remove_cvref_t<std::tuple_element_t<0, typename Engine::detail::FnTraits<decltype(F)>::Params>>>;
 
 }  // namespace detail
 

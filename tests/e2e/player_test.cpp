@@ -137,12 +137,12 @@ TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldAndSwitchesEveryTex
   project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'ShopTour'");
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 300 --frame-time 0.02", &out), 0);
-  for (const char* line : {"after starting the panel is closed, the gold reads 0, the title reads Quillmere shop",
-                           "after opening the panel is open, the gold reads 12,500",
-                           "after closing the panel is closed",
-                           "after switching the language the panel is closed, the gold reads 12,500, the title reads "
-                           "Quillmere 商店",
-                           "after opening again the panel is open, the gold reads 25,000"}) {
+  for (const char* line :
+       {"after starting the panel is closed, the gold reads 0, the title reads Quillmere shop",
+        "after opening the panel is open, the gold reads 12,500", "after closing the panel is closed",
+        "after switching the language the panel is closed, the gold reads 12,500, the title reads "
+        "Quillmere 商店",
+        "after opening again the panel is open, the gold reads 25,000"}) {
     EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
   }
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;

@@ -19,11 +19,13 @@ class WatcherFamily : public Tests::WatcherFixture {
   // cannot name the class, so a scene would carry it.
   void HpSlider(const std::string& name, float x, float y) {
     auto* object = static_cast<Engine::SceneObject*>(
-        Run("local o = ui('" + name + "'); o.transform.sizeDelta = E.Vector2(100, 100); o.transform.anchoredPosition = "
-            "E.Vector2(" + std::to_string(x) + ", " + std::to_string(y) + "); o:AddComponent(UI.Image); return o")
+        Run("local o = ui('" + name +
+            "'); o.transform.sizeDelta = E.Vector2(100, 100); o.transform.anchoredPosition = "
+            "E.Vector2(" +
+            std::to_string(x) + ", " + std::to_string(y) + "); o:AddComponent(UI.Image); return o")
             .AsObject());
-    Engine::LuaEnv::Current()->SetGlobal(name, Engine::Convert<Engine::UI::HpSlider*>::To(
-                                                   object->AddComponent<Engine::UI::HpSlider>()));
+    Engine::LuaEnv::Current()->SetGlobal(
+        name, Engine::Convert<Engine::UI::HpSlider*>::To(object->AddComponent<Engine::UI::HpSlider>()));
   }
 };
 
