@@ -149,7 +149,7 @@ PooledObject* PoolGroup::SpawnByName(const std::string& prefabName, Transform* p
 }
 
 Engine::AudioSource* PoolGroup::SpawnSound(Engine::AudioSource* prefab) {
-  Engine::Handle<PooledObject> po(Spawn(prefab, nullptr, kZero, kIdentity));
+  Engine::Handle<PooledObject> po(Spawn(static_cast<Component*>(prefab), nullptr, kZero, kIdentity));
   if (!po) return nullptr;
   auto* source = dynamic_cast<Engine::AudioSource*>(po->component());
   if (!source) return nullptr;
@@ -159,7 +159,7 @@ Engine::AudioSource* PoolGroup::SpawnSound(Engine::AudioSource* prefab) {
 }
 
 Engine::ParticleSystem* PoolGroup::SpawnParticle(Engine::ParticleSystem* prefab) {
-  Engine::Handle<PooledObject> po(Spawn(prefab, nullptr, kZero, kIdentity));
+  Engine::Handle<PooledObject> po(Spawn(static_cast<Component*>(prefab), nullptr, kZero, kIdentity));
   if (!po) return nullptr;
   auto* system = dynamic_cast<Engine::ParticleSystem*>(po->component());
   if (!system) return nullptr;

@@ -43,6 +43,14 @@ class PoolGroup : public Engine::Component {
                       const Engine::Quaternion& rotation);
   PooledObject* SpawnByName(const std::string& prefabName, Engine::Transform* parent, const Engine::Vector3& position,
                             const Engine::Quaternion& rotation);
+  // For native callers: the same placing, answering the instance's component
+  // as T (none when it is not a T).
+  template <typename T>
+  T* Spawn(T* prefab, Engine::Transform* parent = nullptr, const Engine::Vector3& position = Engine::Vector3(0, 0, 0),
+           const Engine::Quaternion& rotation = Engine::Quaternion(1, 0, 0, 0)) {
+    PooledObject* po = Spawn(static_cast<Engine::Component*>(prefab), parent, position, rotation);
+    return po ? dynamic_cast<T*>(po->component()) : nullptr;
+  }
   // Spawns at the origin and plays it; one that does not loop comes back
   // once it has stopped playing.
   Engine::AudioSource* SpawnSound(Engine::AudioSource* prefab);

@@ -171,6 +171,20 @@ TEST_F(Pools, APooledEffectDespawnsItselfOnceItsParticlesHaveDied) {
   EXPECT_EQ(Text("return counts(bursts)"), "0/1");
 }
 
+// Native callers get the instance's component as the template's own type.
+TEST_F(Pools, NativeSpawnsAnswerTheTemplatesType) {
+  Run("group:InitializeObjectPool(pool()) E.SceneObject('Holder')");
+  Fenwrit::Pool::PoolGroup* fx = Fenwrit::Pool::PoolManager::GetGroup("fx");
+  auto* prefab = static_cast<Engine::Transform*>(fx->PoolOf("Spark")->Prefab.Get());
+  Engine::Transform* parent = Engine::SceneObject::Find("Holder")->transform();
+  Engine::Transform* spawned = fx->Spawn(prefab, parent, Engine::Vector3(1, 2, 3));
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_NE(spawned, prefab);
+  EXPECT_EQ(spawned->parent(), parent);
+  EXPECT_EQ(spawned->localPosition(), Engine::Vector3(1, 2, 3));
+  EXPECT_EQ(Text("return counts(group['Spark'])"), "1/0");
+}
+
 TEST_F(Pools, GroupsRegisterByNameAndLeaveAtTheEndOfTheFrame) {
   EXPECT_TRUE(Run("return P.PoolManager.CreateGroup('fx') == nil").Truthy());
   EXPECT_TRUE(Run("local ok, g = P.PoolManager.TryGetGroup('fx') return ok and g == group").Truthy());
