@@ -8,6 +8,7 @@
 #include "runtime/ui/hp_slider.h"
 #include "runtime/ui/line_draw.h"
 #include "runtime/ui/masks.h"
+#include "runtime/ui/panel_clip_player.h"
 #include "runtime/ui/placement.h"
 #include "runtime/ui/text_effects.h"
 #include "runtime/ui/touch_gesture_listener.h"
@@ -35,6 +36,7 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Fenwrit::PriceReply>();
   registry.Register<Fenwrit::LocalizedPrice>();
   registry.Register<Fenwrit::ChildFinder>();
+  registry.Register<Fenwrit::PanelClipPlayer>();
   registry.Register<Fenwrit::OpenUrl>();
   registry.Register<Fenwrit::HideSelf>();
   registry.Register<Fenwrit::DestroySelf>();
