@@ -6,6 +6,7 @@
 #include "runtime/ui/guides.h"
 #include "runtime/ui/helpers.h"
 #include "runtime/ui/hp_slider.h"
+#include "runtime/ui/image_outline.h"
 #include "runtime/ui/line_draw.h"
 #include "runtime/ui/masks.h"
 #include "runtime/ui/panel_clip_player.h"
@@ -28,6 +29,7 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<UIFlowingLight>();
   registry.Register<Fenwrit::NoDrawGraphic>();
   registry.Register<ImageBlink>();
+  registry.Register<Engine::UI::ImageOutline>();
   registry.Register<Drask::SliderTextValue>();
   registry.Register<Fenwrit::TutorialFinger>();
   registry.Register<Fenwrit::LongTouch>();
