@@ -6,6 +6,7 @@
 #include "runtime/ui/guides.h"
 #include "runtime/ui/helpers.h"
 #include "runtime/ui/hp_slider.h"
+#include "runtime/ui/hyperlink_text.h"
 #include "runtime/ui/image_outline.h"
 #include "runtime/ui/line_draw.h"
 #include "runtime/ui/masks.h"
@@ -31,6 +32,9 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<ImageBlink>();
   registry.Register<Engine::UI::ImageOutline>();
   registry.Register<Drask::SliderTextValue>();
+  registry.Register<Drask::VerticesColorType>();
+  registry.Register<Drask::TextRainbow>();
+  registry.Register<Hyperlink::TextHyperlink>();
   registry.Register<Fenwrit::TutorialFinger>();
   registry.Register<Fenwrit::LongTouch>();
   registry.Register<Vintar::UIFollowTarget>();
