@@ -2,6 +2,8 @@
 
 #include "engine/base/error.h"
 #include "engine/graphics/text_layout.h"
+#include "engine/scene/application.h"
+#include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "runtime/core/tween_extend_ignore_time_scale.h"
 #include "runtime/mvvm/watcher_input.h"
@@ -98,6 +100,38 @@ void HollowOutMaskValueWatcher::Describe(Engine::Class<HollowOutMaskValueWatcher
 }
 void HollowOutMaskValueWatcher::OnValueChanged(Engine::RectTransform* target) { Control().SetTargetField(target); }
 
+void TextRainbowOpenWatcher::Describe(Engine::Class<TextRainbowOpenWatcher, ComponentWatcher>& type) {
+  ValueInputs<&TextRainbowOpenWatcher::OnValueChanged>::Describe(type);
+}
+void TextRainbowOpenWatcher::OnValueChanged(bool open) { Control().SetOpenRainbow(open); }
+
+void TextRainbowWatcher::Describe(Engine::Class<TextRainbowWatcher, ComponentWatcher>& type) {
+  ValueInputs<&TextRainbowWatcher::ShowNumber, &TextRainbowWatcher::ShowText>::Describe(type);
+}
+void TextRainbowWatcher::ShowNumber(int value) { Control().SetText(GroupedNumber(value)); }
+void TextRainbowWatcher::ShowText(const std::optional<std::string>& text) {
+  Control().SetText(text.value_or(std::string()));
+}
+
+void ImageOutlineValueWatcher::Describe(Engine::Class<ImageOutlineValueWatcher, ComponentWatcher>& type) {
+  ValueInputs<&ImageOutlineValueWatcher::SetOpen, &ImageOutlineValueWatcher::SetFlags>::Describe(type);
+}
+void ImageOutlineValueWatcher::SetOpen(bool open) { Control().SetOpenOutline(open); }
+void ImageOutlineValueWatcher::SetFlags(const Engine::Ref<Engine::ScriptTable>& flags) {
+  Engine::UI::ImageOutline& outline = Control();
+  if (!flags) return;
+  flags_.clear();
+  for (const Engine::Value& v : Engine::TableSequence(flags.Get())) flags_.push_back(v.Truthy());
+  if (flags_.empty()) {
+    outline.SetOpenOutline(false);
+    outline.SetOutlineBlink(false);
+    return;
+  }
+  outline.SetOpenOutline(flags_[0]);
+  if (flags_.size() < 2) throw Engine::ArgumentError("a list of outline flags holds two, not one");
+  outline.SetOutlineBlink(flags_[1]);
+}
+
 void UILineDrawValueWatcher::Describe(Engine::Class<UILineDrawValueWatcher, ComponentWatcher>& type) {
   ValueInputs<&UILineDrawValueWatcher::AddOne, &UILineDrawValueWatcher::SetList>::Describe(type);
 }
@@ -154,3 +188,58 @@ void UIFollowTargetWatcher::Describe(Engine::Class<UIFollowTargetWatcher, Compon
 void UIFollowTargetWatcher::OnValueChanged(Engine::Transform* target) { Control().target = target; }
 
 }  // namespace Vintar
+
+void ImageOutlineControl::Describe(Engine::Class<ImageOutlineControl, ViewWatcher>& type) {
+  type.Name("", "ImageOutlineControl");
+  Fenwrit::MVVM::Watcher::ValueInputs<&ImageOutlineControl::OnValueChanged>::Describe(type);
+  type.Field<&ImageOutlineControl::material>("material", Engine::kStored);
+  type.Field<&ImageOutlineControl::color>("color");
+  type.Field<&ImageOutlineControl::duration>("duration");
+  type.Field<&ImageOutlineControl::width>("width");
+  type.Field<&ImageOutlineControl::alpha>("alpha");
+  type.Field<&ImageOutlineControl::ease>("ease");
+  type.Field<&ImageOutlineControl::loopType>("loopType");
+  type.Field<&ImageOutlineControl::openUpdate>("openUpdate");
+}
+
+Engine::UI::Image* ImageOutlineControl::Image() {
+  if (!image_) image_ = sceneObject()->GetComponent<Engine::UI::Image>();
+  Engine::UI::Image* image = image_.Get();
+  if (!image) throw Engine::MissingObjectError("no image on " + sceneObject()->name());
+  return image;
+}
+
+void ImageOutlineControl::OnValueChanged(bool on) {
+  Engine::UI::Image* image = Image();
+  if (fade_) {
+    fade_->Kill(false);
+    fade_ = nullptr;
+  }
+  if (!on) {
+    image->SetMaterial(nullptr);
+    return;
+  }
+  if (!material) throw Engine::MissingObjectError("material is not set");
+  if (image->material() != material.Get()) image->SetMaterial(material.Get());
+  material->SetFloat("_OutlineWidth", width);
+  Engine::Color opaque = color;
+  opaque.a = 1;  // the fade starts from a fully shown outline
+  material->SetColor("_OutlineColor", opaque);
+  fade_ = Engine::TweenExtendIgnoreTimeScale::DOFade1(material.Get(), alpha, "_OutlineColor", duration);
+  fade_->SetEase(static_cast<int>(ease));
+  fade_->SetLoops(-1, static_cast<int>(loopType));
+}
+
+void ImageOutlineControl::Update() {
+  if (!openUpdate || !material) return;
+  timer_ += static_cast<float>(Engine::Application::Current().clock().deltaTime);
+  if (timer_ >= duration) {
+    timer_ = 0;
+    fadingOut_ = !fadingOut_;
+  }
+  // A duration of 0 or less has no ramp: the outline flips between shown and hidden.
+  const float part = duration > 0 ? timer_ / duration : 1;
+  Engine::Color c = material->GetColor("_OutlineColor");
+  c.a = fadingOut_ ? 1 - part : part;
+  material->SetColor("_OutlineColor", c);
+}

@@ -9,15 +9,18 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/material.h"
 #include "engine/reflect/class.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "runtime/mvvm/text_sink.h"
 #include "runtime/mvvm/view_watcher.h"
 #include "runtime/resource/sprite_loaders.h"
+#include "runtime/ui/image_outline.h"
 #include "runtime/ui/line_draw.h"
 #include "runtime/ui/masks.h"
 #include "runtime/ui/placement.h"
+#include "runtime/ui/text_effects.h"
 
 namespace Fenwrit::MVVM::Watcher {
 
@@ -132,6 +135,34 @@ class HollowOutMaskValueWatcher : public ComponentWatcher<Drask::HollowOutMask>,
   void OnValueChanged(Engine::RectTransform* target);
 };
 
+// Switches the rainbow of a text.
+class TextRainbowOpenWatcher : public ComponentWatcher<Drask::TextRainbow>, public INotifyValueChanged {
+ public:
+  static void Describe(Engine::Class<TextRainbowOpenWatcher, ComponentWatcher>& type);
+  void OnValueChanged(bool open);
+};
+
+// The text under a rainbow: a number ("N0") or a string.
+class TextRainbowWatcher : public ComponentWatcher<Drask::TextRainbow>, public INotifyValueChanged {
+ public:
+  static void Describe(Engine::Class<TextRainbowWatcher, ComponentWatcher>& type);
+  void ShowNumber(int value);
+  void ShowText(const std::optional<std::string>& text);
+};
+
+// An image's outline: a flag opens it; a list of two flags opens it and
+// switches its blinking (an empty list switches both off). A list of one flag
+// is an error, raised after the outline was set.
+class ImageOutlineValueWatcher : public ComponentWatcher<Engine::UI::ImageOutline>, public INotifyValueChanged {
+ public:
+  static void Describe(Engine::Class<ImageOutlineValueWatcher, ComponentWatcher>& type);
+  void SetOpen(bool open);
+  void SetFlags(const Engine::Ref<Engine::ScriptTable>& flags);
+
+ private:
+  std::vector<bool> flags_;
+};
+
 // One more line target; a list of them (an empty list clears the targets).
 class UILineDrawValueWatcher : public ComponentWatcher<XLine::UILineDraw>, public INotifyValueChanged {
  public:
@@ -161,3 +192,31 @@ class UIFollowTargetWatcher : public Fenwrit::MVVM::Watcher::ComponentWatcher<UI
 };
 
 }  // namespace Vintar
+
+// Puts an outline material on the image of its object and fades the
+// outline's alpha between 1 and `alpha` for as long as it is on (on unscaled
+// time), or, with `openUpdate`, ramps it frame by frame on game time.
+class ImageOutlineControl : public Fenwrit::MVVM::ViewWatcher, public Fenwrit::MVVM::INotifyValueChanged {
+ public:
+  static void Describe(Engine::Class<ImageOutlineControl, ViewWatcher>& type);
+  void OnValueChanged(bool on);
+
+  Engine::Ref<Engine::Material> material;
+  Engine::Color color{1, 1, 1, 1};
+  float duration = 1;
+  float width = 1;
+  float alpha = 1;
+  Engine::Ease ease = Engine::Ease::Linear;
+  Engine::LoopType loopType = Engine::LoopType::Yoyo;
+  bool openUpdate = false;
+
+ protected:
+  void Update() override;
+
+ private:
+  Engine::UI::Image* Image();
+  Engine::Handle<Engine::UI::Image> image_;
+  Engine::Ref<Engine::Tween> fade_;
+  float timer_ = 0;
+  bool fadingOut_ = true;
+};

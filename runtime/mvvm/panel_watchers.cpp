@@ -6,6 +6,7 @@
 #include "engine/scene/transform.h"
 #include "runtime/core/extension.h"
 #include "runtime/mvvm/watcher_input.h"
+#include "runtime/ui/panel_clip_player.h"
 
 namespace Fenwrit::MVVM::Watcher {
 
@@ -98,8 +99,19 @@ void PanelStateWatcher::SetScriptEnabled(bool on) {
   if (auto* behaviour = sceneObject()->GetComponent<Fenwrit::LuaBehaviour>()) behaviour->SetEnabled(on);
 }
 
-void PanelStateWatcher::Play(Clip, bool hideAfter) {
-  // Panels carry no clip player yet: the step after the clip comes at once.
+void PanelStateWatcher::Play(Clip clip, bool hideAfter) {
+  Fenwrit::PanelClipPlayer* player = IsDestroyed() ? nullptr : sceneObject()->GetComponent<Fenwrit::PanelClipPlayer>();
+  Engine::AnimationClip* which = nullptr;
+  if (player) which = (clip == Clip::Enter ? player->EnterClip : player->LeaveClip).Get();
+  if (Engine::ClipState* state = which ? player->PlayClip(which) : nullptr) {
+    state->time = 0;
+    state->OnEnd = [self = Engine::Handle<PanelStateWatcher>(this),
+                    owner = Engine::Handle<Fenwrit::PanelClipPlayer>(player), hideAfter] {
+      if (Fenwrit::PanelClipPlayer* p = owner.Get()) p->Stop();
+      if (PanelStateWatcher* watcher = self.Get(); watcher && hideAfter) watcher->Invisible();
+    };
+    return;
+  }
   if (hideAfter && !IsDestroyed()) Invisible();
 }
 

@@ -33,6 +33,29 @@ void ButtonClickWatcher::Clicked() {
   }
 }
 
+void TextHyperlinkClickWatcher::Describe(Engine::Class<TextHyperlinkClickWatcher, ComponentWatcher>& type) {
+  type.Field<&TextHyperlinkClickWatcher::Callback>("Callback", Engine::kScripted);
+  type.Field<&TextHyperlinkClickWatcher::OpenCooldown>("OpenCooldown");
+  type.Field<&TextHyperlinkClickWatcher::cooldownTime>("cooldownTime");
+  type.Method<&TextHyperlinkClickWatcher::ResetCooldown>("ResetCooldown");
+}
+
+void TextHyperlinkClickWatcher::Awake() {
+  Listen(Control().onClickLink.Add([this](const std::string& link, const std::string& text) { Clicked(link, text); }));
+}
+
+void TextHyperlinkClickWatcher::Clicked(const std::string& link, const std::string& text) {
+  if (!OpenCooldown) {
+    Callback(link, text);
+    return;
+  }
+  if (cooling_) return;
+  Callback(link, text);
+  cooling_ = true;
+  if (!IsDestroyed() && sceneObject()->activeInHierarchy())
+    ::EngineExtend::InvokeRealTime(this, "ResetCooldown", cooldownTime);
+}
+
 void MultiClickWatcher::Describe(Engine::Class<MultiClickWatcher, ViewWatcher>& type) {
   type.Field<&MultiClickWatcher::Callback>("Callback", Engine::kScripted);
   type.Field<&MultiClickWatcher::HoldTime>("HoldTime");

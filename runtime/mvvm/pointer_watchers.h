@@ -10,6 +10,7 @@
 #include "engine/ui/event_system.h"
 #include "runtime/mvvm/view_watcher.h"
 #include "runtime/ui/guides.h"
+#include "runtime/ui/hyperlink_text.h"
 
 namespace Fenwrit::MVVM::Watcher {
 
@@ -32,6 +33,25 @@ class ButtonClickWatcher : public ComponentWatcher<Engine::UI::Button>, public I
   void Clicked();
   bool cooling_ = false;
   Engine::Ref<Engine::Enumerator> cooldown_;
+};
+
+// `Callback(link, text)` for each link click of a hyperlink text. With
+// `OpenCooldown` further clicks are ignored for `cooldownTime` seconds of
+// real time after each one reported.
+class TextHyperlinkClickWatcher : public ComponentWatcher<Hyperlink::TextHyperlink>, public INotifyUIAction {
+ public:
+  static void Describe(Engine::Class<TextHyperlinkClickWatcher, ComponentWatcher>& type);
+  void ResetCooldown() { cooling_ = false; }
+  Engine::Delegate<void(std::string, std::string)> Callback;
+  bool OpenCooldown = false;
+  float cooldownTime = 0.5f;
+
+ protected:
+  void Awake() override;
+
+ private:
+  void Clicked(const std::string& link, const std::string& text);
+  bool cooling_ = false;
 };
 
 // `Callback()` when a series of clicks, each less than `HoldTime` seconds

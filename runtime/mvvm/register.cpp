@@ -74,6 +74,10 @@ void RegisterMvvmClasses(Engine::Registry& registry) {
   registry.Register<Watcher::HollowCircleMaskValueWatcher>();
   registry.Register<Watcher::HollowOutMaskValueWatcher>();
   registry.Register<Watcher::UILineDrawValueWatcher>();
+  registry.Register<Watcher::TextRainbowOpenWatcher>();
+  registry.Register<Watcher::TextRainbowWatcher>();
+  registry.Register<Watcher::ImageOutlineValueWatcher>();
+  registry.Register<ImageOutlineControl>();
   registry.Register<Vintar::UIFollowCameraWatcher>();
   registry.Register<Vintar::UIFollowTargetWatcher>();
   // Controls: values, two-way and events.
@@ -94,6 +98,7 @@ void RegisterMvvmClasses(Engine::Registry& registry) {
   registry.Register<Watcher::ScrollRectActionWatcher>();
   // User actions.
   registry.Register<Watcher::ButtonClickWatcher>();
+  registry.Register<Watcher::TextHyperlinkClickWatcher>();
   registry.Register<Watcher::MultiClickWatcher>();
   registry.Register<Watcher::PointerDownWatcher>();
   registry.Register<Watcher::PointerUpWatcher>();

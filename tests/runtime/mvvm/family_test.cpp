@@ -4,28 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/material.h"
 #include "engine/lua/lua_env.h"
 #include "engine/scene/scene_object.h"
 #include "runtime/mvvm/graphic_watchers.h"
 #include "runtime/ui/hp_slider.h"
+#include "runtime/ui/hyperlink_text.h"
+#include "runtime/ui/image_outline.h"
 #include "runtime/ui/line_draw.h"
+#include "runtime/ui/text_effects.h"
 #include "tests/runtime/mvvm/watcher_fixture.h"
 
 namespace {
 
 class WatcherFamily : public Tests::WatcherFixture {
  protected:
-  // A health slider on a new control object, as the global `name`: scripts
-  // cannot name the class, so a scene would carry it.
+  // A health slider on a new control object at (x, y) from the centre, as the global `name`.
   void HpSlider(const std::string& name, float x, float y) {
-    auto* object = static_cast<Engine::SceneObject*>(
-        Run("local o = ui('" + name +
-            "'); o.transform.sizeDelta = E.Vector2(100, 100); o.transform.anchoredPosition = "
-            "E.Vector2(" +
-            std::to_string(x) + ", " + std::to_string(y) + "); o:AddComponent(UI.Image); return o")
-            .AsObject());
-    Engine::LuaEnv::Current()->SetGlobal(
-        name, Engine::Convert<Engine::UI::HpSlider*>::To(object->AddComponent<Engine::UI::HpSlider>()));
+    Attach<Engine::UI::HpSlider>("control(UI.Image, '" + name + "').sceneObject", name);
+    Run(name + ".transform.anchoredPosition = E.Vector2(" + std::to_string(x) + ", " + std::to_string(y) + ")");
   }
 };
 
@@ -352,6 +349,68 @@ TEST_F(WatcherFamily, PressAndHoldReachesTheScript) {
   Frames(1);
   EXPECT_GT(RunInt("return raised"), 0);
   EXPECT_EQ(RunInt("return touches"), RunInt("return raised"));
+}
+
+TEST_F(WatcherFamily, EffectWatchersSwitchOutlinesAndRainbows) {
+  Run("rainbowObject = ui('Rainbow'); rainbowText = rainbowObject:AddComponent(UI.Text)");
+  Attach<Drask::TextRainbow>("rainbowObject", "rainbow");
+  Attach<Engine::UI::ImageOutline>("ui('Outlined')", "outline");
+  Run(R"(
+    watch(W.TextRainbowOpenWatcher, { Target = rainbow }):OnValueChanged(true)
+    check('rainbow open', rainbow.OpenRainbow, true)
+    local words = watch(W.TextRainbowWatcher, { Target = rainbow })
+    words:OnValueChanged(12345); check('rainbow number', rainbowText.text, '12,345')
+    words:OnValueChanged('colours'); check('rainbow words', rainbowText.text, 'colours')
+
+    local w = watch(W.ImageOutlineValueWatcher, { Target = outline })
+    local function flags() return tostring(outline.OpenOutline) .. ' ' .. tostring(outline.OutlineBlink) end
+    w:OnValueChanged(true); check('outline on', flags(), 'true true')
+    w:OnValueChanged({ true, false }); check('outline without blinking', flags(), 'true false')
+    w:OnValueChanged({}); check('outline off', flags(), 'false false')
+    w:OnValueChanged(nil); check('nil changes nothing', flags(), 'false false')
+    check('one flag', pcall(w.OnValueChanged, w, { true }), false)
+    check('the outline was set before', flags(), 'true false')
+
+    shine = E.Material('outline')
+    glow = ui('Glow'):AddComponent(UI.Image)
+    control = watch(Host.ImageOutlineControl, { width = 3, alpha = 0.2, duration = 1 }, glow.sceneObject)
+  )");
+  // The material is set in the scene only.
+  static_cast<ImageOutlineControl*>(Run("return control").AsObject())->material =
+      Engine::Ref<Engine::Material>(static_cast<Engine::Material*>(Run("return shine").AsObject()));
+  Run(R"(
+    control:OnValueChanged(true)
+    check('outline material', glow.material == shine, true)
+    check('outline width', shine:GetFloat('_OutlineWidth'), 3.0)
+    check('outline starts shown', shine:GetColor('_OutlineColor').a, 1.0)
+  )");
+  EXPECT_EQ(Failures(), "");
+  app_.SetTimeScale(0);  // the fade runs on unscaled time
+  Frames(30, 1.0 / 60);
+  EXPECT_NEAR(Run("return shine:GetColor('_OutlineColor').a").AsNumber(), 0.6, 0.03);
+  Frames(60, 1.0 / 60);  // back and forth
+  EXPECT_NEAR(Run("return shine:GetColor('_OutlineColor').a").AsNumber(), 0.6, 0.03);
+  Run("control:OnValueChanged(false)");
+  EXPECT_TRUE(Run("return glow.material == nil").Truthy());
+  const double stopped = Run("return shine:GetColor('_OutlineColor').a").AsNumber();
+  Frames(10, 1.0 / 60);
+  EXPECT_EQ(Run("return shine:GetColor('_OutlineColor').a").AsNumber(), stopped);
+}
+
+TEST_F(WatcherFamily, AHyperlinksClicksReachTheScriptWithTheirCooldown) {
+  auto* link = Attach<Hyperlink::TextHyperlink>("ui('Story')", "story");
+  Run(R"(
+    heard = {}
+    links = watch(W.TextHyperlinkClickWatcher, { Target = story })
+    links.Callback = function(target, text) heard[#heard + 1] = target .. '=' .. text end
+  )");
+  link->onClickLink.Raise("help", "Help");
+  Run("links.OpenCooldown = true");
+  link->onClickLink.Raise("map", "Map");
+  link->onClickLink.Raise("map", "Map");  // within the cooldown
+  Frames(31, 1.0 / 60);
+  link->onClickLink.Raise("shop", "Shop");
+  EXPECT_EQ(RunText("return table.concat(heard, ' ')"), "help=Help map=Map shop=Shop");
 }
 
 TEST_F(WatcherFamily, BadInputIsAScriptErrorThatNamesTheWatcher) {

@@ -67,6 +67,23 @@ TEST_F(PanelStates, EnteringActivatesThePanelAndPutsItOnTopAfterEarlierListeners
   EXPECT_TRUE(Run("return panel.activeSelf").Truthy());
 }
 
+TEST_F(PanelStates, ALeavingPanelHidesWhenItsLeaveClipEnds) {
+  Run(R"(
+    panel:SetActive(false)
+    local clip = E.AnimationClip(); clip.name = 'shrink'
+    clip:SetCurve('', 'Engine.Transform', 'localScale.x', { 0, 1, 0.5, 0 })
+    player = panel:AddComponent(Host.Fenwrit.PanelClipPlayer); player.LeaveClip = clip
+    panel:SetActive(true)
+    state:OnValueChanged(2)
+  )");
+  EXPECT_EQ(RunText("return looks()"), "alpha 1 interactable false raycast false at 5,0 script false active true");
+  Frames(40);
+  EXPECT_EQ(RunText("return looks()"), "alpha 0 interactable false raycast false at 5,2000 script false active true");
+  EXPECT_FALSE(Run("return player.isPlaying").Truthy());
+  Run("state:OnValueChanged(1)");  // no enter clip: shown at once
+  EXPECT_EQ(RunText("return looks()"), "alpha 1 interactable true raycast true at 5,0 script true active true");
+}
+
 TEST_F(PanelStates, AListenerMayDestroyItsOwnPanel) {
   Run(R"(
     state.OnLeave:Add(function() E.SceneObject.Destroy(panel) end)

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "engine/input/input.h"
+#include "engine/lua/lua_env.h"
+#include "engine/scene/scene_object.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace Tests {
@@ -53,6 +55,16 @@ class WatcherFixture : public RuntimeFixture {
         end
       end
     )");
+  }
+
+  // Adds a component that scripts cannot name (a scene would carry it) to the
+  // object that `object` evaluates to, and hands it to Lua as `global`.
+  template <typename T>
+  T* Attach(const std::string& object, const std::string& global) {
+    auto* o = static_cast<Engine::SceneObject*>(Run("return " + object).AsObject());
+    T* component = o->AddComponent<T>();
+    Engine::LuaEnv::Current()->SetGlobal(global, Engine::Convert<T*>::To(component));
+    return component;
   }
 
   std::string Failures() { return RunText("local f = table.concat(failures, '\\n'); failures = {}; return f"); }
