@@ -113,6 +113,17 @@ TEST_F(WatcherFamily, AValueGoesInAndTheControlChanges) {
       w:OnValueChanged(row[1]); check('text ' .. tostring(row[1]), text.text, row[2])
     end
 
+    local ctrl = E.RuntimeAnimatorController()
+    ctrl:AddState('Base', 'Idle', E.AnimationClip())
+    ctrl:AddState('Upper', 'Wave', E.AnimationClip())
+    local animator = ui('Animated'):AddComponent(E.Animator)
+    animator.runtimeAnimatorController = ctrl
+    w = watch(W.AnimatorPlayWatcher, { Target = animator })
+    w:OnValueChanged(''); check('no state disables', animator.enabled, false)
+    w:OnValueChanged('Wave')
+    check('the layer that has it', tostring(animator.enabled) .. ' ' ..
+          tostring(animator:GetCurrentAnimatorStateInfo(1):IsName('Wave')), 'true true')
+
     local graphic = ui('Graphic'):AddComponent(UI.Image)
     watch(W.GraphicWatcher, { Target = graphic }):OnValueChanged(false)
     check('raycast target', graphic.raycastTarget, false)

@@ -99,19 +99,22 @@ TEST_F(LocalisedComponents, WatchersSetKeysAndArguments) {
   EXPECT_EQ(Failures(), "");
 }
 
-TEST_F(LocalisedComponents, ImageAndPriceWatchersSetTheirKeys) {
+TEST_F(LocalisedComponents, ImageSpriteAndPriceWatchersSetTheirKeys) {
   Run(R"(
     L.Localization.Reload('en')
     icon = ui('Flag'):AddComponent(UI.Image)
     loader = watch(L.LocalizedImage, { Target = icon }, icon.sceneObject)
     watch(W.LocalizedImageWatcher, { Target = loader }):OnValueChanged('flag')
+    other = ui('Other'):AddComponent(UI.Image)
+    local plain = watch(Host.Fenwrit.ImageSpriteLoader, { Target = other }, other.sceneObject)
+    watch(W.ImageSpriteWatcher, { Target = plain }):OnValueChanged('flags$blue')
     asked = {}
     Host.Fenwrit.LocalizedPrice.GetLocalizedPrice = function(id, reply) asked[#asked + 1] = id; reply:Call('$1') end
     priceObject = ui('Price'); priceText = priceObject:AddComponent(UI.Text)
     price = priceObject:AddComponent(Host.Fenwrit.LocalizedPrice)
     watch(W.LocalizedPriceWatcher, { Target = price }):OnValueChanged('gems')
   )");
-  EXPECT_EQ(RunText("return icon.sprite.name"), "red");
+  EXPECT_EQ(RunText("return icon.sprite.name .. ' ' .. other.sprite.name"), "red blue");
   EXPECT_EQ(RunText("return asked[#asked] .. ' ' .. priceText.text"), "gems $1");
 }
 
