@@ -14,6 +14,14 @@ void SetActive(Engine::SceneObject* object, bool active) {
   if (object) object->SetActive(active);
 }
 
+// Only the direct child named `name` active; none names no child. A copy of
+// the list: a child's enable step may reorder the children.
+void ShowOnlyChild(Engine::Transform* parent, const std::optional<std::string>& name) {
+  const std::vector<Engine::Transform*> children = parent->Children();
+  for (Engine::Transform* child : children)
+    child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
+}
+
 // The count text of a badge: none for 1, the plain number above.
 std::optional<std::string> CountText(int count) {
   if (count > 1) return std::to_string(count);
@@ -47,21 +55,12 @@ void MultipleActiveWatcher::OnValueChanged(bool active) {
 void ChildActiveWatcher::Describe(Engine::Class<ChildActiveWatcher, ViewWatcher>& type) {
   ValueInputs<&ChildActiveWatcher::OnValueChanged>::Describe(type);
 }
-void ChildActiveWatcher::OnValueChanged(const std::optional<std::string>& name) {
-  // A copy: a child's enable step may reorder the children.
-  const std::vector<Engine::Transform*> children = transform()->Children();
-  for (Engine::Transform* child : children)
-    child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
-}
+void ChildActiveWatcher::OnValueChanged(const std::optional<std::string>& name) { ShowOnlyChild(transform(), name); }
 
 void ChildGroupActiveWatcher::Describe(Engine::Class<ChildGroupActiveWatcher, ViewWatcher>& type) {
   ValueInputs<&ChildGroupActiveWatcher::ShowOne, &ChildGroupActiveWatcher::ShowList>::Describe(type);
 }
-void ChildGroupActiveWatcher::ShowOne(const std::optional<std::string>& name) {
-  const std::vector<Engine::Transform*> children = transform()->Children();
-  for (Engine::Transform* child : children)
-    child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
-}
+void ChildGroupActiveWatcher::ShowOne(const std::optional<std::string>& name) { ShowOnlyChild(transform(), name); }
 void ChildGroupActiveWatcher::ShowList(const Engine::Ref<Engine::ScriptTable>& names) {
   std::set<std::string, std::less<>> wanted;
   for (const Engine::Value& v : Engine::TableSequence(names.Get())) {
