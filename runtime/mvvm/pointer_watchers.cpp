@@ -52,8 +52,12 @@ void TextHyperlinkClickWatcher::Clicked(const std::string& link, const std::stri
   if (cooling_) return;
   Callback(link, text);
   cooling_ = true;
+  // A text that the callback hid cannot run the wait: it comes back without a
+  // cooldown instead of ignoring its links for good.
   if (!IsDestroyed() && sceneObject()->activeInHierarchy())
     ::EngineExtend::InvokeRealTime(this, "ResetCooldown", cooldownTime);
+  else
+    cooling_ = false;
 }
 
 void MultiClickWatcher::Describe(Engine::Class<MultiClickWatcher, ViewWatcher>& type) {

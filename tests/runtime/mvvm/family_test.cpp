@@ -412,7 +412,7 @@ TEST_F(WatcherFamily, AHyperlinksClicksReachTheScriptWithTheirCooldown) {
   auto* link = Attach<Hyperlink::TextHyperlink>("ui('Story')", "story");
   Run(R"(
     heard = {}
-    links = watch(W.TextHyperlinkClickWatcher, { Target = story })
+    links = watch(W.TextHyperlinkClickWatcher, { Target = story }, story.sceneObject)
     links.Callback = function(target, text) heard[#heard + 1] = target .. '=' .. text end
   )");
   link->onClickLink.Raise("help", "Help");
@@ -422,6 +422,14 @@ TEST_F(WatcherFamily, AHyperlinksClicksReachTheScriptWithTheirCooldown) {
   Frames(31, 1.0 / 60);
   link->onClickLink.Raise("shop", "Shop");
   EXPECT_EQ(RunText("return table.concat(heard, ' ')"), "help=Help map=Map shop=Shop");
+
+  // A callback that hides its text: shown again, the links answer at once.
+  Frames(31, 1.0 / 60);
+  Run("links.Callback = function(target) heard[#heard + 1] = target; story.sceneObject:SetActive(false) end");
+  link->onClickLink.Raise("away", "Away");
+  Run("story.sceneObject:SetActive(true)");
+  link->onClickLink.Raise("back", "Back");
+  EXPECT_EQ(RunText("return heard[#heard - 1] .. ' ' .. heard[#heard]"), "away back");
 }
 
 TEST_F(WatcherFamily, BadInputIsAScriptErrorThatNamesTheWatcher) {
