@@ -230,6 +230,11 @@ void ImageOutlineControl::OnValueChanged(bool on) {
   fade_->SetLoops(-1, static_cast<int>(loopType));
 }
 
+void ImageOutlineControl::OnDestroy() {
+  if (fade_) fade_->Kill(false);
+  fade_ = nullptr;
+}
+
 void ImageOutlineControl::Update() {
   if (!openUpdate || !material) return;
   timer_ += static_cast<float>(Engine::Application::Current().clock().deltaTime);

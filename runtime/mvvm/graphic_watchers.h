@@ -212,6 +212,8 @@ class ImageOutlineControl : public Fenwrit::MVVM::ViewWatcher, public Fenwrit::M
 
  protected:
   void Update() override;
+  // The fade loops without end on a material that outlives the control: it goes with the control.
+  void OnDestroy() override;
 
  private:
   Engine::UI::Image* Image();

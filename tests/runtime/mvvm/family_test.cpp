@@ -406,6 +406,12 @@ TEST_F(WatcherFamily, EffectWatchersSwitchOutlinesAndRainbows) {
   const double stopped = Run("return shine:GetColor('_OutlineColor').a").AsNumber();
   Frames(10, 1.0 / 60);
   EXPECT_EQ(Run("return shine:GetColor('_OutlineColor').a").AsNumber(), stopped);
+  // A control destroyed while its outline is on takes its endless fade with it.
+  Run("control:OnValueChanged(true); E.SceneObject.Destroy(glow.sceneObject)");
+  Frames(2, 1.0 / 60);
+  const double left = Run("return shine:GetColor('_OutlineColor').a").AsNumber();
+  Frames(10, 1.0 / 60);
+  EXPECT_EQ(Run("return shine:GetColor('_OutlineColor').a").AsNumber(), left);
 }
 
 TEST_F(WatcherFamily, AHyperlinksClicksReachTheScriptWithTheirCooldown) {
