@@ -17,7 +17,8 @@ void SetActive(Engine::SceneObject* object, bool active) {
 // Only the direct child named `name` active; none names no child. A copy of
 // the list: a child's enable step may reorder the children.
 void ShowOnlyChild(Engine::Transform* parent, const std::optional<std::string>& name) {
-  const std::vector<Engine::Transform*> children = parent->Children();
+  const std::vector<Engine::Transform*>& live = parent->Children();
+  const std::vector<Engine::Transform*> children(live.begin(), live.end());
   for (Engine::Transform* child : children)
     child->sceneObject()->SetActive(name && child->sceneObject()->name() == *name);
 }
@@ -69,7 +70,8 @@ void ChildGroupActiveWatcher::ShowList(const Engine::Ref<Engine::ScriptTable>& n
     const std::string name(v.AsString());
     if (!wanted.insert(name).second) throw Engine::ArgumentError("the name " + name + " is listed twice");
   }
-  const std::vector<Engine::Transform*> children = transform()->Children();
+  const std::vector<Engine::Transform*>& live = transform()->Children();
+  const std::vector<Engine::Transform*> children(live.begin(), live.end());  // a copy, as above
   for (Engine::Transform* child : children)
     child->sceneObject()->SetActive(wanted.count(child->sceneObject()->name()) > 0);
 }
