@@ -38,6 +38,7 @@ class CountingNumbers : public Tests::WatcherFixture {
 };
 
 TEST_F(CountingNumbers, ACountStepsEvenlyAndEndsOnTheTarget) {
+  app_.SetTimeScale(0);  // the steps are real time apart: a paused game still counts
   Run("score:OnValueChanged(500)");
   EXPECT_EQ(Shown(0), "500");  // the first value at once
   Run("score:OnValueChanged(525)");
