@@ -561,6 +561,7 @@ struct ParamInfo<std::tuple<P...>, Skip> {
     } else {
       o.params.push_back(&Convert<Stored<Q>>::Match);
       o.paramNames.push_back(Convert<Stored<Q>>::kName);
+      o.paramClasses.push_back(ValueClassOf<Stored<Q>>::kGet);
     }
   }
 };

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/reflect/registry.h"
+#include "engine/reflect/script_api.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -264,6 +267,19 @@ TEST_F(ScriptSurface, EveryMemberReturnsOrRaisesALuaErrorWhateverItIsGiven) {
   // The walk left the working folder inside itself.
   for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
     EXPECT_EQ(e.path().filename().string().rfind("walk_", 0), 0u) << e.path();
+}
+
+// Script authors have no other reference than docs/script-api.md, so it must
+// say what the binding exposes.
+TEST_F(ScriptSurface, TheScriptReferenceSaysWhatTheBindingExposes) {
+  std::ostringstream written;
+  Engine::WriteScriptApi(Engine::Registry::Current(), written);
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::ifstream file(std::filesystem::path(source ? source : ".") / "docs" / "script-api.md", std::ios::binary);
+  std::stringstream kept;
+  kept << file.rdbuf();
+  EXPECT_TRUE(kept.str() == written.str()) << "docs/script-api.md is out of date: run make script-api";
+  EXPECT_NE(written.str().find("### `Fenwrit.LuaBehaviour`"), std::string::npos);
 }
 
 }  // namespace
