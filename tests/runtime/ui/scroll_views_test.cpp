@@ -1,0 +1,257 @@
+// The recycling lists of the sample's lists scene, filled by script data
+// sources through the real binding and moved by injected input.
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "runtime/ui/scroll_views.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace {
+
+using Engine::InputFeed;
+using Engine::Vector2;
+
+// The list: 360 x 540 at screen x 40..400, y 70..610; items of 64 with 6 between and 6 of padding.
+constexpr float kListX = 220;
+
+class ScrollViews : public Tests::SampleScene {
+ protected:
+  ScrollViews() : SampleScene("Lists") {
+    Run(R"(
+      Find = function(path) return Host.Engine.SceneObject.Find('Canvas/' .. path) end
+      list = Find('List'):GetComponent(Host.Fenwrit.OptimizedScrollView)
+      content = Find('List/Viewport/Content').transform
+      -- A data source that counts what it is told and names each node after its item.
+      function Source(count)
+        local s = { setups = 0, removes = 0, live = {}, first = nil, count = count }
+        function s:OnInitialized() self.initialized = true; if self.count then list:ResetItems(self.count) end end
+        function s:SetupNode(node, index)
+          self.setups = self.setups + 1
+          self.first = self.first or index
+          self.live[node] = index
+          node.sceneObject.name = 'Item ' .. index
+          return false
+        end
+        function s:RemoveNode(node)
+          assert(self.live[node], 'RemoveNode for a node that was not set up')
+          self.removes = self.removes + 1
+          self.live[node] = nil
+        end
+        return s
+      end
+      function Live(s) local n = 0; for _ in pairs(s.live) do n = n + 1 end; return n end
+    )");
+  }
+  double Number(const std::string& expression) { return Run("return " + expression).AsNumber(); }
+  // The centring list is not exported by name: the test hands it to the script as `wheel`.
+  void ShareWheel() {
+    auto* wheel = Engine::SceneObject::Find("Canvas/Wheel")->GetComponent<Vintar::CenterScrollView>();
+    Drask::LuaModule::Inst()->LuaEnv()->SetGlobal("wheel", Engine::Value::FromObject(wheel, wheel->Type()));
+  }
+};
+
+TEST_F(ScrollViews, AListSetsUpOnlyWhatItShowsAndRecyclesItWhileDragged) {
+  Run("source = Source(1000); list.DataSource = source");
+  EXPECT_TRUE(Run("return list.DataSource == source").AsBool());
+  Frames(1);
+  EXPECT_TRUE(Run("return source.initialized").AsBool());
+  EXPECT_EQ(RunInt("return list.ItemsCount"), 1000);
+  EXPECT_EQ(RunInt("return source.first"), 1);
+  // Items start at 6 + 70k: those starting before 540 show, eight of them.
+  EXPECT_EQ(RunInt("return list.VisibleItemsCount"), 8);
+  EXPECT_EQ(RunInt("return content.childCount"), 8);
+  EXPECT_EQ(RunInt("return Live(source)"), 8);
+  EXPECT_DOUBLE_EQ(Number("list.ContentLength"), 70 * 1000 + 6);
+
+  Run("list.Parameters.inertia = false");
+  Drag(Vector2(kListX, 200), Vector2(kListX, 500), 6);
+  EXPECT_NEAR(Number("list.ScrollPosition"), 300, 0.5);
+  // The first item that still shows ends past 300: item 4 (from 0), index 5 for the script.
+  EXPECT_EQ(RunInt("return list:GetVisibleHolder(0).ItemIndex"), 4);
+  EXPECT_EQ(RunText("return list:GetVisibleHolder(0).root.sceneObject.name"), "Item 5");
+  EXPECT_NEAR(Number("list:GetVisibleHolder(0).root.anchoredPosition.y"), -(6 + 70 * 4 - 300), 0.01);
+  EXPECT_LE(RunInt("return content.childCount"), 9);  // reused, not made anew
+  EXPECT_EQ(RunInt("return source.setups - source.removes"), RunInt("return Live(source)"));
+
+  // A fling goes on after the release, slows down and stops.
+  Run("list.Parameters.inertia = true");
+  Drag(Vector2(kListX, 200), Vector2(kListX, 400), 4);
+  const double released = Number("list.ScrollPosition");
+  Frames(10);
+  EXPECT_GT(Number("list.ScrollPosition"), released + 20);
+  Frames(600);
+  EXPECT_EQ(Number("list.Velocity"), 0);
+  // The wheel turned down moves on; the list never goes past its ends.
+  const double before = Number("list.ScrollPosition");
+  InputFeed::MoveMouse(kListX, 300);
+  InputFeed::Scroll(0, -3);
+  Frames(1);
+  EXPECT_NEAR(Number("list.ScrollPosition"), before + 60, 0.01);
+  Run("list.NormalizedPosition = 1");
+  EXPECT_DOUBLE_EQ(Number("list.ScrollPosition"), 70 * 1000 + 6 - 540);
+  EXPECT_EQ(RunInt("return list:GetVisibleHolder(list.VisibleItemsCount - 1).ItemIndex"), 999);
+  EXPECT_LE(RunInt("return content.childCount"), 9);
+}
+
+TEST_F(ScrollViews, ASmoothScrollCentresItsItemAndASizePassMovesWhatFollows) {
+  Run(R"(
+    source = Source(200)
+    local setup = source.SetupNode
+    -- Item 3 (index 2) is taller, and says so.
+    function source:SetupNode(node, index)
+      setup(self, node, index)
+      node.sizeDelta = Host.Engine.Vector2(-16, index == 3 and 150 or 64)
+      return index == 3
+    end
+    list.DataSource = source
+  )");
+  Frames(1);
+  EXPECT_FLOAT_EQ(static_cast<float>(Number("list:ItemSize(2)")), 150);
+  EXPECT_DOUBLE_EQ(Number("list:ItemOffset(3)"), 6 + 70 * 2 + 150 + 6);
+  EXPECT_NEAR(Number("list:GetHolderOfItem(3).root.anchoredPosition.y"), -(6 + 70 * 2 + 150 + 6), 0.01);
+
+  EXPECT_TRUE(Run("return list:SmoothScrollTo(100, 0.5, 0.5, 0.5)").AsBool());
+  EXPECT_FALSE(Run("return list:SmoothScrollTo(10, 0.5)").AsBool());  // one at a time unless told
+  Frames(15);
+  EXPECT_TRUE(Run("return list.IsSmoothScrolling").AsBool());
+  Frames(30);
+  EXPECT_FALSE(Run("return list.IsSmoothScrolling").AsBool());
+  // The item's middle is at the viewport's middle.
+  EXPECT_NEAR(Number("list.ScrollPosition"), Number("list:ItemOffset(100)") + 32 - 270, 1e-6);
+  EXPECT_NEAR(Number("list:GetHolderOfItem(100).root.anchoredPosition.y"), -(270 - 32), 0.01);
+  // An override replaces the running scroll; a reset starts again from the top.
+  Run("list:SmoothScrollTo(150, 1); list:SmoothScrollTo(0, 0.2, 0, 0, true)");
+  Frames(20);
+  EXPECT_DOUBLE_EQ(Number("list.ScrollPosition"), 6);  // item 0 starts after the padding
+  Run("list:ResetItems(5)");
+  EXPECT_EQ(RunInt("return source.setups - source.removes"), 5);
+}
+
+TEST_F(ScrollViews, ContentThatFitsItsViewportDoesNotScroll) {
+  Run("source = Source(3); list.DataSource = source");
+  Frames(1);
+  EXPECT_DOUBLE_EQ(Number("list.MaxScrollPosition"), 0);
+  EXPECT_DOUBLE_EQ(Number("list.NormalizedPosition"), 0);
+  Run("list.NormalizedPosition = 0.5; list:ScrollTo(2, 0.5, 0.5)");
+  Drag(Vector2(kListX, 200), Vector2(kListX, 500), 4);
+  Frames(30);
+  EXPECT_DOUBLE_EQ(Number("list.ScrollPosition"), 0);
+  Run("list:ResetItems(0)");
+  EXPECT_EQ(RunInt("return list.VisibleItemsCount"), 0);
+  EXPECT_DOUBLE_EQ(Number("list.NormalizedPosition"), 0);
+  EXPECT_EQ(RunInt("return source.removes"), 3);
+}
+
+TEST_F(ScrollViews, ADataSourceThatFailsLeavesTheListUsableAndItsNodesBalanced) {
+  log_.Expect("no such function RemoveNode");
+  log_.Expect("bad item 3");
+  Run(R"(
+    source = Source(100)
+    local setup = source.SetupNode
+    function source:SetupNode(node, index)
+      if index == 3 and not self.failed then self.failed = true; error('bad item 3') end
+      if index == 6 and not self.reset then self.reset = true; list:ResetItems(50) end
+      return setup(self, node, index)
+    end
+    list.DataSource = source
+  )");
+  Frames(1);  // item 3 fails: the step ends and the rest follows on the next frame
+  Frames(1);
+  // Item 6 asked for a reset from inside its setup: applied once it returned.
+  EXPECT_EQ(RunInt("return list.ItemsCount"), 50);
+  EXPECT_EQ(RunInt("return list.VisibleItemsCount"), 8);
+  EXPECT_EQ(RunInt("return source.setups - source.removes"), RunInt("return Live(source)"));
+  EXPECT_EQ(RunInt("return Live(source)"), 8);
+
+  // A negative count is an error for the caller and changes nothing.
+  EXPECT_THROW(Run("list:ResetItems(-1)"), Engine::ScriptError);
+  EXPECT_EQ(RunInt("return list.ItemsCount"), 50);
+
+  // A data source without RemoveNode: the error reaches the recycling step,
+  // the node still counts as removed, and scrolling goes on.
+  Run("source.RemoveNode = nil; list.Parameters.inertia = false");
+  Drag(Vector2(kListX, 200), Vector2(kListX, 300), 4);
+  EXPECT_TRUE(log_.Contains("no such function RemoveNode"));
+  EXPECT_NEAR(Number("list.ScrollPosition"), 100, 0.5);
+  EXPECT_EQ(RunInt("return list:GetVisibleHolder(0).ItemIndex"), 1);
+}
+
+TEST_F(ScrollViews, AGridHandsItsCellsViewsToTheScript) {
+  Run(R"(
+    grid = Find('Grid'):GetComponent(Host.Fenwrit.GridScrollView)
+    cells = { setups = 0, removes = 0 }
+    function cells:OnInitialized() grid:ResetItems(40) end
+    function cells:SetupNode(node, index)
+      self.setups = self.setups + 1
+      node:Find('Label'):GetComponent(Host.Engine.UI.Text).text = tostring(index)
+      self.last = node
+      return false
+    end
+    function cells:RemoveNode(node) self.removes = self.removes + 1 end
+    grid.DataSource = cells
+  )");
+  Frames(1);
+  // Lines of 110 with 8 between after 8 of padding: five lines start inside 540.
+  EXPECT_EQ(RunInt("return grid.VisibleItemsCount"), 15);
+  EXPECT_EQ(RunInt("return cells.setups"), 15);
+  // The node is the cell's views, inside the cell's root, which the grid places.
+  EXPECT_TRUE(Run("return grid:GetVisibleHolder(4).views == grid:GetVisibleHolder(4).root:GetChild(0)").AsBool());
+  EXPECT_NEAR(Number("grid:GetVisibleHolder(4).root.anchoredPosition.x"), 8 + 118, 0.01);
+  EXPECT_NEAR(Number("grid:GetVisibleHolder(4).root.anchoredPosition.y"), -(8 + 118), 0.01);
+  Run("grid:ScrollTo(39)");
+  EXPECT_EQ(RunInt("return grid:GetVisibleHolder(grid.VisibleItemsCount - 1).ItemIndex"), 39);
+  EXPECT_EQ(RunInt("return cells.setups - cells.removes"), RunInt("return grid.VisibleItemsCount"));
+  EXPECT_TRUE(Run("return Host.Fenwrit.BaseCellViewsHolder() ~= nil").AsBool());
+}
+
+TEST_F(ScrollViews, TheCentringListReportsTheItemInItsMiddle) {
+  ShareWheel();
+  Run(R"(
+    picked = {}
+    wheel.OnSelect:Add(function(i) picked[#picked + 1] = i end)
+    rows = Source()
+    function rows:OnInitialized() wheel:ResetItems(30) end
+    wheel.DataSource = rows
+  )");
+  Frames(1);
+  // Five rows show (0 to 4): the third is in the middle, and it is new.
+  EXPECT_EQ(RunInt("return wheel.VisibleItemsCount"), 5);
+  EXPECT_EQ(RunInt("return #picked"), 1);
+  EXPECT_EQ(RunInt("return picked[1]"), 2);
+  EXPECT_FLOAT_EQ(static_cast<float>(Number("wheel:GetVisibleHolder(2).root:GetComponent(Host.Engine.CanvasGroup).alpha")), 1);
+  EXPECT_FLOAT_EQ(static_cast<float>(Number("wheel:GetVisibleHolder(0).root:GetComponent(Host.Engine.CanvasGroup).alpha")), 0.35f);
+  Frames(3);
+  EXPECT_EQ(RunInt("return #picked"), 1);  // the same item raises nothing
+  Run("wheel.ScrollPosition = 72");
+  Frames(1);
+  EXPECT_EQ(RunInt("return picked[#picked]"), 3);
+  EXPECT_EQ(RunInt("return rows.first"), 1);
+}
+
+TEST_F(ScrollViews, ACentringListStartingWithItemOneInTheMiddleSelectsNothing) {
+  ShareWheel();
+  Run(R"(
+    Find('Wheel').transform.sizeDelta = Host.Engine.Vector2(300, 216)
+    picked = {}
+    wheel.OnSelect:Add(function(i) picked[#picked + 1] = i end)
+    rows = Source()
+    function rows:OnInitialized() wheel:ResetItems(30) end
+    wheel.DataSource = rows
+  )");
+  Frames(2);
+  EXPECT_EQ(RunInt("return wheel.VisibleItemsCount"), 3);
+  EXPECT_EQ(RunInt("return #picked"), 0);
+  EXPECT_EQ(RunInt("return wheel.SelectedValue"), 1);
+}
+
+TEST_F(ScrollViews, AListWithoutADataSourceStartsQuietlyAndOneSetLaterHearsNoStart) {
+  Frames(1);
+  EXPECT_TRUE(Run("return list.IsInitialized").AsBool());
+  Run("source = Source(); list.DataSource = source; list:ResetItems(20)");
+  Frames(1);
+  EXPECT_EQ(Run("return source.initialized").kind(), Engine::Value::Kind::Nil);
+  EXPECT_EQ(RunInt("return Live(source)"), 8);
+}
+
+}  // namespace
