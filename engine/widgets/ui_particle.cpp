@@ -101,7 +101,8 @@ void UIParticle::Simulate(float dt) {
       const float inCycle = cycle > 0 ? std::min(left, cycle - time_) : 0;
       const float rate = std::isfinite(emissionRate) ? std::max(emissionRate, 0.0f) : 0.0f;
       owed_ += static_cast<double>(rate) * inCycle;
-      const auto born = static_cast<int>(std::min(owed_, static_cast<double>(maxParticles)));
+      // A hair over, so that a whole number due after float steps is born whole.
+      const auto born = static_cast<int>(std::min(owed_ + 1e-6, static_cast<double>(maxParticles)));
       owed_ -= born;
       Emit(born);
       time_ += inCycle;

@@ -254,4 +254,67 @@ TEST_F(ScrollViews, AListWithoutADataSourceStartsQuietlyAndOneSetLaterHearsNoSta
   EXPECT_EQ(RunInt("return Live(source)"), 8);
 }
 
+// The controls scene's scroll view: a viewport of 300 over content of 600,
+// ten rows 60 apart, scrolling vertically only.
+class ScrollingToAChild : public Tests::ControlsScene {
+ protected:
+  ScrollingToAChild() {
+    Run(R"(
+      Find = function(path) return Host.Engine.SceneObject.Find('Canvas/' .. path) end
+      scroll = Find('Scroll View'):GetComponent(Host.Engine.UI.ScrollRect)
+      scroll.inertia = false
+      mover = Find('Scroll View'):AddComponent(Host.Fenwrit.ScrollToChild)
+      mover.ScrollRect = scroll
+      row = function(i) return Find('Scroll View/Viewport/Content/Item ' .. i).transform end
+    )");
+  }
+  double Position() { return Run("return scroll.verticalNormalizedPosition").AsNumber(); }
+};
+
+TEST_F(ScrollingToAChild, AChildEndsInTheMiddleOrAsFarAsTheContentGoes) {
+  EXPECT_FLOAT_EQ(static_cast<float>(Run("return mover.Duration").AsNumber()), 0.5f);
+  EXPECT_TRUE(Run("return mover.ignoreTimeScale").AsBool());
+  Run("mover.Child = row(5)");
+  EXPECT_TRUE(Run("return mover.VerticalTween ~= nil").AsBool());
+  EXPECT_TRUE(Run("return mover.HorizontalTween == nil").AsBool());
+  Frames(40);
+  // Row 5's middle lies 180 below the viewport's: 180 of the 300 that scroll.
+  EXPECT_NEAR(Position(), 1 - 180.0 / 300.0, 1e-4);
+  EXPECT_NEAR(Run("return row(5).position.y").AsNumber(), Run("return Find('Scroll View/Viewport').transform.position.y").AsNumber(), 0.05);
+  // Already in the middle: the target is where it stands.
+  Run("mover:ScrollToCenter(row(5))");
+  Frames(40);
+  EXPECT_NEAR(Position(), 0.4, 1e-4);
+  // Past either end the target is clamped.
+  Run("mover:ScrollToCenter(row(9))");
+  Frames(40);
+  EXPECT_NEAR(Position(), 0, 1e-4);
+  Run("mover:ScrollToCenter(row(0))");
+  Frames(40);
+  EXPECT_NEAR(Position(), 1, 1e-4);
+  // None is stored and moves nothing.
+  Run("mover.Child = nil");
+  EXPECT_TRUE(Run("return mover.Child == nil and mover.VerticalTween == nil").AsBool());
+}
+
+TEST_F(ScrollingToAChild, ContentThatFitsStartsNoTweenAndADestroyedMoverStopsItsOwn) {
+  Run("mover:ScrollToCenter(row(9))");
+  Frames(10);
+  Run("Host.Engine.SceneObject.Destroy(mover)");
+  Frames(1);  // gone at the end of this frame
+  const double halfway = Position();
+  EXPECT_LT(halfway, 1);
+  EXPECT_GT(halfway, 0);
+  Frames(40);
+  EXPECT_DOUBLE_EQ(Position(), halfway);  // stopped where it was, not completed
+
+  Run(R"(
+    mover = Find('Scroll View'):AddComponent(Host.Fenwrit.ScrollToChild)
+    mover.ScrollRect = scroll
+    Find('Scroll View/Viewport/Content').transform.sizeDelta = Host.Engine.Vector2(0, 300)
+    mover:ScrollToCenter(row(4))
+  )");
+  EXPECT_TRUE(Run("return mover.VerticalTween == nil").AsBool());
+}
+
 }  // namespace
