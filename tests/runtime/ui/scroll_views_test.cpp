@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
-#include "runtime/ui/scroll_views.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace {
@@ -44,11 +43,8 @@ class ScrollViews : public Tests::SampleScene {
     )");
   }
   double Number(const std::string& expression) { return Run("return " + expression).AsNumber(); }
-  // The centring list is not exported by name: the test hands it to the script as `wheel`.
-  void ShareWheel() {
-    auto* wheel = Engine::SceneObject::Find("Canvas/Wheel")->GetComponent<Vintar::CenterScrollView>();
-    Drask::LuaModule::Inst()->LuaEnv()->SetGlobal("wheel", Engine::Value::FromObject(wheel, wheel->Type()));
-  }
+  // The centring list is not exported by name: scripts reach it through its list descriptor.
+  void ShareWheel() { Run("wheel = Find('Wheel'):GetComponent(Host.Fenwrit.MVVM.Watcher.GroupWatcher).Target"); }
 };
 
 TEST_F(ScrollViews, AListSetsUpOnlyWhatItShowsAndRecyclesItWhileDragged) {
