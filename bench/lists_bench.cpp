@@ -23,7 +23,9 @@ namespace {
 // A list whose items show their number, as a script's would.
 class NumberList : public Engine::Widgets::ListAdapter {
  public:
-  static void Describe(Engine::Class<NumberList, Engine::Widgets::ListAdapter>& type) { type.Name("Bench", "NumberList"); }
+  static void Describe(Engine::Class<NumberList, Engine::Widgets::ListAdapter>& type) {
+    type.Name("Bench", "NumberList");
+  }
   Engine::Ref<Engine::Widgets::ListParams> params = Engine::Widgets::ListParams::Make();
 
  protected:

@@ -296,8 +296,8 @@ bool RecyclingView::SmoothScrollTo(int itemIndex, float duration, float normaliz
     ScrollTo(itemIndex, normalizedOffsetFromViewportStart, normalizedPositionOfItemPivot);
     return true;
   }
-  smooth_ = SmoothScroll{itemIndex, duration, normalizedOffsetFromViewportStart, normalizedPositionOfItemPivot,
-                         position_};
+  smooth_ =
+      SmoothScroll{itemIndex, duration, normalizedOffsetFromViewportStart, normalizedPositionOfItemPivot, position_};
   return true;
 }
 
@@ -355,8 +355,7 @@ void RecyclingView::Update() {
   const double dt = Application::Current().clock().unscaledDeltaTime;
   if (p && dt > 0) {
     if (dragging_) {
-      if (p->inertia)
-        velocity_ += ((position_ - lastPosition_) / dt - velocity_) * std::min(dt * 10, 1.0);
+      if (p->inertia) velocity_ += ((position_ - lastPosition_) / dt - velocity_) * std::min(dt * 10, 1.0);
       lastPosition_ = position_;
     } else if (smooth_) {
       smooth_->elapsed += dt;

@@ -97,7 +97,7 @@ class GridParams : public ScrollParams {
   static Ref<GridParams> Make() { return New<GridParams>(); }
   Handle<RectTransform> cellPrefab;  // the cell template
   int cellsPerLine = 3;
-  float cellSpacing = 0;  // between the cells of a line
+  float cellSpacing = 0;   // between the cells of a line
   float paddingCross = 0;  // before the first cell of every line
 };
 

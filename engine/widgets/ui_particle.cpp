@@ -23,8 +23,7 @@ void UIParticle::Describe(Class<UIParticle, UI::Graphic>& type) {
   type.Field<&UIParticle::fadeOut>("fadeOut");
   type.Field<&UIParticle::playOnAwake>("playOnAwake");
   type.Field<&UIParticle::useUnscaledTime>("useUnscaledTime");
-  type.Property<&UIParticle::AttractorTarget, &UIParticle::SetAttractorTarget>("attractorTarget",
-                                                                                kScripted | kStored);
+  type.Property<&UIParticle::AttractorTarget, &UIParticle::SetAttractorTarget>("attractorTarget", kScripted | kStored);
   type.Field<&UIParticle::attractorDelay>("attractorDelay");
   type.Field<&UIParticle::attractorSpeed>("attractorSpeed");
   type.Property<&UIParticle::sprite, &UIParticle::SetSprite>("sprite", kScripted | kStored);

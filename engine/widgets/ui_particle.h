@@ -30,7 +30,7 @@ class UIParticle : public UI::Graphic {
   static void Describe(Class<UIParticle, UI::Graphic>& type);
   UIParticle() { raycastTarget = false; }
 
-  float duration = 1;      // seconds of one emission cycle
+  float duration = 1;  // seconds of one emission cycle
   bool loop = false;
   float emissionRate = 10;  // particles a second while emitting; not finite or below zero: none
   int maxParticles = 1000;
@@ -44,8 +44,8 @@ class UIParticle : public UI::Graphic {
   bool playOnAwake = true;
   bool useUnscaledTime = true;
   Handle<Transform> attractorTarget;
-  float attractorDelay = 0.3f;   // seconds of free flight before the pull
-  float attractorSpeed = 1200;   // pixels a second towards the target
+  float attractorDelay = 0.3f;  // seconds of free flight before the pull
+  float attractorSpeed = 1200;  // pixels a second towards the target
 
   Event<> onStarted;
   Event<> onFirstParticleFinished;

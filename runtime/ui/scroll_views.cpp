@@ -231,8 +231,7 @@ void CenterScrollView::UpdateViewsHolder(Engine::Widgets::ItemViewsHolder& holde
   source_.Setup(*this, holder, holder.root.Get());
 }
 
-void CenterScrollView::OnBeforeRecycleOrDisableViewsHolder(Engine::Widgets::ItemViewsHolder& holder,
-                                                           int newItemIndex) {
+void CenterScrollView::OnBeforeRecycleOrDisableViewsHolder(Engine::Widgets::ItemViewsHolder& holder, int newItemIndex) {
   ListAdapter::OnBeforeRecycleOrDisableViewsHolder(holder, newItemIndex);
   source_.Remove(holder, holder.root.Get());
 }
@@ -247,7 +246,8 @@ void CenterScrollView::Update() {
   for (int i = 0; i < VisibleItemsCount(); ++i) {
     auto* holder = dynamic_cast<MyItemViewsHolder*>(GetVisibleHolder(i));
     if (!holder || !p) continue;
-    if (Engine::CanvasGroup* group = holder->canvasGroup.Get()) group->alpha = i == middle ? p->selectedAlpha : p->nonSelectedAlpha;
+    if (Engine::CanvasGroup* group = holder->canvasGroup.Get())
+      group->alpha = i == middle ? p->selectedAlpha : p->nonSelectedAlpha;
   }
   if (selected_ != old) OnSelect.Raise(selected_);
 }

@@ -39,8 +39,7 @@ class ScriptDataSource {
 
   void OnInitialized();
   // SetupNode, then the size pass it asks for, then the holder counts as set up.
-  void Setup(Engine::Widgets::RecyclingView& view, Engine::Widgets::ViewsHolder& holder,
-             Engine::RectTransform* node);
+  void Setup(Engine::Widgets::RecyclingView& view, Engine::Widgets::ViewsHolder& holder, Engine::RectTransform* node);
   // RemoveNode, once, for a holder that was set up.
   void Remove(Engine::Widgets::ViewsHolder& holder, Engine::RectTransform* node);
   size_t SetUpCount() const { return setUp_.size(); }
@@ -114,9 +113,7 @@ class ScrollToChild : public Engine::Component {
   void OnDestroy() override;
 
  private:
-  static Engine::Tween* Running(const Engine::Ref<Engine::Tween>& t) {
-    return t && t->IsActive() ? t.Get() : nullptr;
-  }
+  static Engine::Tween* Running(const Engine::Ref<Engine::Tween>& t) { return t && t->IsActive() ? t.Get() : nullptr; }
   void Centre(int axis, Engine::RectTransform* child, Engine::Ref<Engine::Tween>& tween);
   Engine::Handle<Engine::RectTransform> child_;
   Engine::Ref<Engine::Tween> horizontalTween_;

@@ -43,12 +43,9 @@ TEST_F(GroupTargets, AFinderIsAViewGroupsTargetAndAListARecyclingGroupsOne) {
     const char* target;
     bool finder, recycling, view;
   } cases[] = {
-      {"finder", true, false, true},
-      {"list", false, true, false},
-      {"grid", false, true, false},
-      {"group", false, false, true},  // a watcher
-      {"image", false, false, false},
-      {"nil", false, false, false},
+      {"finder", true, false, true},  {"list", false, true, false},
+      {"grid", false, true, false},   {"group", false, false, true},  // a watcher
+      {"image", false, false, false}, {"nil", false, false, false},
   };
   for (const auto& c : cases) {
     Run(std::string("group.Target = ") + c.target);

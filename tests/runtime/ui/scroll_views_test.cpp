@@ -215,8 +215,10 @@ TEST_F(ScrollViews, TheCentringListReportsTheItemInItsMiddle) {
   EXPECT_EQ(RunInt("return wheel.VisibleItemsCount"), 5);
   EXPECT_EQ(RunInt("return #picked"), 1);
   EXPECT_EQ(RunInt("return picked[1]"), 2);
-  EXPECT_FLOAT_EQ(static_cast<float>(Number("wheel:GetVisibleHolder(2).root:GetComponent(Host.Engine.CanvasGroup).alpha")), 1);
-  EXPECT_FLOAT_EQ(static_cast<float>(Number("wheel:GetVisibleHolder(0).root:GetComponent(Host.Engine.CanvasGroup).alpha")), 0.35f);
+  EXPECT_FLOAT_EQ(
+      static_cast<float>(Number("wheel:GetVisibleHolder(2).root:GetComponent(Host.Engine.CanvasGroup).alpha")), 1);
+  EXPECT_FLOAT_EQ(
+      static_cast<float>(Number("wheel:GetVisibleHolder(0).root:GetComponent(Host.Engine.CanvasGroup).alpha")), 0.35f);
   Frames(3);
   EXPECT_EQ(RunInt("return #picked"), 1);  // the same item raises nothing
   Run("wheel.ScrollPosition = 72");
@@ -276,7 +278,8 @@ TEST_F(ScrollingToAChild, AChildEndsInTheMiddleOrAsFarAsTheContentGoes) {
   Frames(40);
   // Row 5's middle lies 180 below the viewport's: 180 of the 300 that scroll.
   EXPECT_NEAR(Position(), 1 - 180.0 / 300.0, 1e-4);
-  EXPECT_NEAR(Run("return row(5).position.y").AsNumber(), Run("return Find('Scroll View/Viewport').transform.position.y").AsNumber(), 0.05);
+  EXPECT_NEAR(Run("return row(5).position.y").AsNumber(),
+              Run("return Find('Scroll View/Viewport').transform.position.y").AsNumber(), 0.05);
   // Already in the middle: the target is where it stands.
   Run("mover:ScrollToCenter(row(5))");
   Frames(40);
