@@ -77,6 +77,7 @@ void ScrollParams::Describe(Class<ScrollParams, Object>& type) {
   type.Field<&ScrollParams::inertia>("inertia");
   type.Field<&ScrollParams::decelerationRate>("decelerationRate");
   type.Field<&ScrollParams::scrollSensitivity>("scrollSensitivity");
+  type.Field<&ScrollParams::elasticity>("elasticity");
 }
 
 void ListParams::Describe(Class<ListParams, ScrollParams>& type) {
@@ -256,8 +257,8 @@ void RecyclingView::SetScrollPosition(double position) {
   if (Move(position)) Refresh();
 }
 
-bool RecyclingView::Move(double position) {
-  const double next = ClampPosition(position);
+bool RecyclingView::Move(double position, bool pastTheEnds) {
+  const double next = pastTheEnds && std::isfinite(position) ? position : ClampPosition(position);
   if (next == position_) return false;
   position_ = next;
   placementDirty_ = true;
@@ -332,7 +333,16 @@ void RecyclingView::OnDrag(UI::PointerEventData& e) {
   float along = 0;
   if (!Local(e, e.position, along)) return;
   // Content follows the finger: moving up (or left) shows what comes later.
-  Move(dragStartPosition_ + (along - dragStartPointer_));
+  // Past an end it follows less and less, when the ends are elastic.
+  const double wanted = dragStartPosition_ + (along - dragStartPointer_);
+  const double max = MaxScrollPosition(), view = ViewportLength();
+  if (!(Params()->elasticity > 0) || !(view > 0) || (wanted >= 0 && wanted <= max)) {
+    Move(wanted);
+    return;
+  }
+  const double over = wanted < 0 ? -wanted : wanted - max;
+  const double damped = (1 - 1 / (over * 0.55 / view + 1)) * view;
+  Move(wanted < 0 ? -damped : max + damped, true);
 }
 
 void RecyclingView::OnEndDrag(UI::PointerEventData& e) {
@@ -349,14 +359,22 @@ void RecyclingView::OnScroll(UI::PointerEventData& e) {
   Move(position_ - static_cast<double>(d) * p->scrollSensitivity * 20.0);
 }
 
-void RecyclingView::Update() {
+void RecyclingView::LateUpdate() {
   if (!initialized_) return;
   const ScrollParams* p = Params();
   const double dt = Application::Current().clock().unscaledDeltaTime;
   if (p && dt > 0) {
+    const double inside = ClampPosition(position_);
     if (dragging_) {
       if (p->inertia) velocity_ += ((position_ - lastPosition_) / dt - velocity_) * std::min(dt * 10, 1.0);
       lastPosition_ = position_;
+    } else if (inside != position_) {
+      // Back from past an end over about `elasticity` seconds.
+      velocity_ = 0;
+      smooth_.reset();
+      const double k = 1 - std::exp(-dt / std::max(static_cast<double>(p->elasticity), 0.001) * 3);
+      const double next = position_ + (inside - position_) * k;
+      Move(std::abs(inside - next) < 0.5 ? inside : next, true);
     } else if (smooth_) {
       smooth_->elapsed += dt;
       const double t = std::min(1.0, smooth_->elapsed / smooth_->duration);

@@ -22,9 +22,11 @@
 // once the hook has returned.
 //
 // Dragging, the wheel, inertia and smooth scrolls run on unscaled time; the
-// holders follow in the component's `Update`, so hooks never run inside an
-// input handler. Calls from scripts (a reset, `ScrollTo`) refresh at once.
-// The edges are hard: the position is clamped.
+// holders follow in the component's `LateUpdate`, after the frame's input and
+// scripts, so hooks never run inside an input handler. Calls from scripts (a
+// reset, `ScrollTo`) refresh at once.
+// Only a drag goes past the ends, following the finger less and less, and
+// the list comes back after the release; with `elasticity` 0 it stops at them.
 
 #include <optional>
 #include <vector>
@@ -81,6 +83,7 @@ class ScrollParams : public Object {
   bool inertia = true;
   float decelerationRate = 0.135f;  // of the speed, per second
   float scrollSensitivity = 1;
+  float elasticity = 0.1f;  // seconds to come back from a drag past an end; 0: the ends are hard
 };
 
 class ListParams : public ScrollParams {
@@ -172,7 +175,7 @@ class RecyclingView : public Component,
 
   void Start() override;
   // The per-frame step: drag speed, inertia, smooth scroll, then the visible set.
-  void Update() override;
+  void LateUpdate() override;
 
   // Brings the visible set up to date with the position and the count now.
   void Refresh();
@@ -201,8 +204,9 @@ class RecyclingView : public Component,
   void RunSizePass();
   void Insert(Ref<ViewsHolder> holder);
   double ClampPosition(double p) const;
-  // Moves without refreshing (input handlers and the frame step refresh later); false when it stayed.
-  bool Move(double position);
+  // Moves without refreshing (input handlers and the frame step refresh
+  // later), inside the ends unless told; false when it stayed.
+  bool Move(double position, bool pastTheEnds = false);
   bool Local(UI::PointerEventData& e, const Vector2& screen, float& along) const;
 
   bool initialized_ = false;

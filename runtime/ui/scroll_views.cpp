@@ -236,8 +236,8 @@ void CenterScrollView::OnBeforeRecycleOrDisableViewsHolder(Engine::Widgets::Item
   source_.Remove(holder, holder.root.Get());
 }
 
-void CenterScrollView::Update() {
-  ListAdapter::Update();
+void CenterScrollView::LateUpdate() {
+  ListAdapter::LateUpdate();
   if (IsDestroyed() || !IsInitialized() || VisibleItemsCount() == 0) return;
   const int middle = VisibleItemsCount() / 2;
   const int old = selected_;

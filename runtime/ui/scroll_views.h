@@ -160,7 +160,7 @@ class CenterScrollView : public Engine::Widgets::ListAdapter {
   void OnInitialized() override { source_.OnInitialized(); }
   void UpdateViewsHolder(Engine::Widgets::ItemViewsHolder& holder) override;
   void OnBeforeRecycleOrDisableViewsHolder(Engine::Widgets::ItemViewsHolder& holder, int newItemIndex) override;
-  void Update() override;
+  void LateUpdate() override;
 
  private:
   Fenwrit::ScriptDataSource source_;

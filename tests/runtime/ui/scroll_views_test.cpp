@@ -130,13 +130,30 @@ TEST_F(ScrollViews, ContentThatFitsItsViewportDoesNotScroll) {
   EXPECT_DOUBLE_EQ(Number("list.MaxScrollPosition"), 0);
   EXPECT_DOUBLE_EQ(Number("list.NormalizedPosition"), 0);
   Run("list.NormalizedPosition = 0.5; list:ScrollTo(2, 0.5, 0.5)");
-  Drag(Vector2(kListX, 200), Vector2(kListX, 500), 4);
+  EXPECT_DOUBLE_EQ(Number("list.ScrollPosition"), 0);
+  // A drag pulls it past its end, less far than the finger went, and it comes back.
+  InputFeed::MoveMouse(kListX, 200);
+  InputFeed::PressMouse(0);
+  Frames(1);
+  for (int y = 250; y <= 500; y += 50) {
+    InputFeed::MoveMouse(kListX, static_cast<float>(y));
+    Frames(1);
+  }
+  const double pulled = Number("list.ScrollPosition");
+  EXPECT_GT(pulled, 50);
+  EXPECT_LT(pulled, 300);
+  EXPECT_NEAR(Number("list:GetHolderOfItem(2).root.anchoredPosition.y"), -(6 + 140 - pulled), 0.01);
+  InputFeed::ReleaseMouse(0);
   Frames(30);
+  EXPECT_DOUBLE_EQ(Number("list.ScrollPosition"), 0);
+  // With hard ends it stays.
+  Run("list.Parameters.elasticity = 0");
+  Drag(Vector2(kListX, 200), Vector2(kListX, 500), 4);
   EXPECT_DOUBLE_EQ(Number("list.ScrollPosition"), 0);
   Run("list:ResetItems(0)");
   EXPECT_EQ(RunInt("return list.VisibleItemsCount"), 0);
   EXPECT_DOUBLE_EQ(Number("list.NormalizedPosition"), 0);
-  EXPECT_EQ(RunInt("return source.removes"), 3);
+  EXPECT_EQ(RunInt("return source.removes"), RunInt("return source.setups"));
 }
 
 TEST_F(ScrollViews, ADataSourceThatFailsLeavesTheListUsableAndItsNodesBalanced) {
