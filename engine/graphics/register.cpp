@@ -3,6 +3,7 @@
 #include "engine/assets/asset.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/gradient.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/particle_system.h"
@@ -22,6 +23,9 @@ void RegisterGraphicsClasses(Registry& registry) {
   registry.Register<SpriteAtlasManager>();
   registry.Register<PropertyStore>();
   registry.Register<Material>();
+  registry.Register<GradientColorKey>();
+  registry.Register<GradientAlphaKey>();
+  registry.Register<Gradient>();
   registry.Register<MaterialPropertyBlock>();
   registry.Register<Mesh>();
   registry.Register<Camera>();

@@ -101,14 +101,14 @@ TextSettings TextGraphic::Settings(Vector2 size) const {
 
 float TextGraphic::preferredWidth() const {
   TextLayout l;
-  LayoutText(text_, Settings(Vector2(0, 0)), l);
+  LayoutText(shownText(), Settings(Vector2(0, 0)), l);
   return std::ceil(l.preferredWidth);
 }
 
 float TextGraphic::preferredHeight() const {
   const RectTransform* rt = rectTransform();
   TextLayout l;
-  LayoutText(text_, Settings(Vector2(rt ? rt->rect().width : 0, 0)), l);
+  LayoutText(shownText(), Settings(Vector2(rt ? rt->rect().width : 0, 0)), l);
   return std::ceil(l.preferredHeight);
 }
 
@@ -117,7 +117,7 @@ void TextGraphic::OnPopulateMesh(VertexHelper& vh) {
   if (!(r.width > 0 && r.height > 0) || !std::isfinite(r.width) || !std::isfinite(r.height)) return;
   Font* f = font();
   if (!f) return;
-  LayoutText(text_, Settings(Vector2(r.width, r.height)), layout_);
+  LayoutText(shownText(), Settings(Vector2(r.width, r.height)), layout_);
   const Texture2D* tex = f->texture();
   const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
   for (const GlyphQuad& q : layout_.quads) {

@@ -43,10 +43,12 @@ class TextGraphic : public Graphic {
   void OnEnable() override;
   void OnDisable() override;
   void OnPopulateMesh(VertexHelper& vh) override;
-
- private:
+  // What is laid out: the text itself, or what a derived text makes of its markup.
+  virtual const std::string& shownText() const { return text_; }
+  // The layout settings of this text for a rectangle of `size`.
   TextSettings Settings(Vector2 size) const;
 
+ private:
   std::string text_;
   Ref<Font> font_;
   int fontSize_ = 14;

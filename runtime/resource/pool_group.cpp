@@ -33,6 +33,9 @@ struct Shapes {
 using ByTemplate = Shapes<Component*, &PoolGroup::Spawn>;
 using ByName = Shapes<const std::string&, &PoolGroup::SpawnByName>;
 Engine::AudioSource* SpawnSoundOf(PoolGroup* g, Engine::AudioSource* prefab) { return g->SpawnSound(prefab); }
+Engine::ParticleSystem* SpawnParticleOf(PoolGroup* g, Engine::ParticleSystem* prefab) {
+  return g->SpawnParticle(prefab);
+}
 
 struct ManagerState {
   Engine::Handle<Transform> root;
@@ -65,7 +68,8 @@ void PoolGroup::Describe(Engine::Class<PoolGroup, Engine::Component>& type) {
   type.Method<&PoolGroup::InitializeObjectPool>("InitializeObjectPool");
   type.Method<&PoolGroup::ReleaseObjectPool>("ReleaseObjectPool");
   type.Extension<&ByTemplate::Bare, &ByTemplate::Parent, &ByTemplate::At, &ByTemplate::ParentAt, &ByTemplate::Full,
-                 &ByName::Bare, &ByName::Parent, &ByName::At, &ByName::ParentAt, &ByName::Full, &SpawnSoundOf>("Spawn");
+                 &ByName::Bare, &ByName::Parent, &ByName::At, &ByName::ParentAt, &ByName::Full, &SpawnSoundOf,
+                 &SpawnParticleOf>("Spawn");
   type.Method<&PoolGroup::Despawn, &PoolGroup::DespawnComponent, &PoolGroup::DespawnPooled>("Despawn");
 }
 
@@ -145,20 +149,37 @@ PooledObject* PoolGroup::SpawnByName(const std::string& prefabName, Transform* p
 }
 
 Engine::AudioSource* PoolGroup::SpawnSound(Engine::AudioSource* prefab) {
-  Engine::Handle<PooledObject> po(Spawn(prefab, nullptr, kZero, kIdentity));
+  Engine::Handle<PooledObject> po(Spawn(static_cast<Component*>(prefab), nullptr, kZero, kIdentity));
   if (!po) return nullptr;
   auto* source = dynamic_cast<Engine::AudioSource*>(po->component());
   if (!source) return nullptr;
   source->Play();
-  if (!source->loop) StartRoutine(DespawnWhenSilent(Engine::Handle<Engine::AudioSource>(source), po));
+  if (!source->loop) StartRoutine(DespawnWhenStopped(Engine::Handle<Engine::AudioSource>(source), po));
   return source;
 }
 
-Engine::Routine PoolGroup::DespawnWhenSilent(Engine::Handle<Engine::AudioSource> source,
-                                             Engine::Handle<PooledObject> pooled) {
+Engine::ParticleSystem* PoolGroup::SpawnParticle(Engine::ParticleSystem* prefab) {
+  Engine::Handle<PooledObject> po(Spawn(static_cast<Component*>(prefab), nullptr, kZero, kIdentity));
+  if (!po) return nullptr;
+  auto* system = dynamic_cast<Engine::ParticleSystem*>(po->component());
+  if (!system) return nullptr;
+  system->Play();
+  StartRoutine(DespawnWhenStopped(Engine::Handle<Engine::ParticleSystem>(system), po));
+  return system;
+}
+
+namespace {
+bool StillPlaying(const Engine::AudioSource& source) { return source.isPlaying(); }
+// An effect has finished when it and its child systems emit nothing and
+// their last particles have died, so none vanishes in mid-flight.
+bool StillPlaying(const Engine::ParticleSystem& system) { return system.IsAlive(true); }
+}  // namespace
+
+template <typename Player>
+Engine::Routine PoolGroup::DespawnWhenStopped(Engine::Handle<Player> player, Engine::Handle<PooledObject> pooled) {
   for (;;) {
     if (!pooled) co_return;
-    if (!source || !source->isPlaying()) {
+    if (!player || !StillPlaying(*player)) {
       pooled->Despawn();
       co_return;
     }

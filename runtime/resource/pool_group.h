@@ -1,7 +1,7 @@
 #pragma once
 // The pools of one group, found by template or by the template object's
-// name; it spawns and places instances, and takes back sounds once they
-// have stopped. The group registers with `PoolManager` when it is created and
+// name; it spawns and places instances, and takes back sounds and particle
+// effects once they have stopped. The group registers with `PoolManager` when it is created and
 // leaves when it is destroyed, releasing its pools. Main thread only.
 
 #include <map>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/graphics/particle_system.h"
 #include "engine/reflect/class.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
@@ -42,9 +43,19 @@ class PoolGroup : public Engine::Component {
                       const Engine::Quaternion& rotation);
   PooledObject* SpawnByName(const std::string& prefabName, Engine::Transform* parent, const Engine::Vector3& position,
                             const Engine::Quaternion& rotation);
+  // For native callers: the same placing, answering the instance's component
+  // as T (none when it is not a T).
+  template <typename T>
+  T* Spawn(T* prefab, Engine::Transform* parent = nullptr, const Engine::Vector3& position = Engine::Vector3(0, 0, 0),
+           const Engine::Quaternion& rotation = Engine::Quaternion(1, 0, 0, 0)) {
+    PooledObject* po = Spawn(static_cast<Engine::Component*>(prefab), parent, position, rotation);
+    return po ? dynamic_cast<T*>(po->component()) : nullptr;
+  }
   // Spawns at the origin and plays it; one that does not loop comes back
   // once it has stopped playing.
   Engine::AudioSource* SpawnSound(Engine::AudioSource* prefab);
+  // Spawns at the origin and plays it; it comes back once it has stopped.
+  Engine::ParticleSystem* SpawnParticle(Engine::ParticleSystem* prefab);
 
   bool Despawn(Engine::SceneObject* object);
   bool DespawnComponent(Engine::Component* component);
@@ -55,8 +66,10 @@ class PoolGroup : public Engine::Component {
   void OnDestroy() override;
 
  private:
-  static Engine::Routine DespawnWhenSilent(Engine::Handle<Engine::AudioSource> source,
-                                           Engine::Handle<PooledObject> pooled);
+  // Checks at once and then every frame; despawns the instance with its
+  // events as soon as the player has stopped.
+  template <typename Player>
+  static Engine::Routine DespawnWhenStopped(Engine::Handle<Player> player, Engine::Handle<PooledObject> pooled);
   std::unordered_map<const Engine::Object*, Engine::Ref<ObjectPool>> byTemplate_;
   std::map<std::string, Engine::Ref<ObjectPool>> byName_;
   bool registered_ = false;

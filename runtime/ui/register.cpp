@@ -6,8 +6,11 @@
 #include "runtime/ui/guides.h"
 #include "runtime/ui/helpers.h"
 #include "runtime/ui/hp_slider.h"
+#include "runtime/ui/hyperlink_text.h"
+#include "runtime/ui/image_outline.h"
 #include "runtime/ui/line_draw.h"
 #include "runtime/ui/masks.h"
+#include "runtime/ui/panel_clip_player.h"
 #include "runtime/ui/placement.h"
 #include "runtime/ui/scroll_views.h"
 #include "runtime/ui/text_effects.h"
@@ -28,7 +31,11 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<UIFlowingLight>();
   registry.Register<Fenwrit::NoDrawGraphic>();
   registry.Register<ImageBlink>();
+  registry.Register<Engine::UI::ImageOutline>();
   registry.Register<Drask::SliderTextValue>();
+  registry.Register<Drask::VerticesColorType>();
+  registry.Register<Drask::TextRainbow>();
+  registry.Register<Hyperlink::TextHyperlink>();
   registry.Register<Fenwrit::TutorialFinger>();
   registry.Register<Fenwrit::LongTouch>();
   registry.Register<Vintar::UIFollowTarget>();
@@ -36,6 +43,7 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Fenwrit::PriceReply>();
   registry.Register<Fenwrit::LocalizedPrice>();
   registry.Register<Fenwrit::ChildFinder>();
+  registry.Register<Fenwrit::PanelClipPlayer>();
   registry.Register<Fenwrit::OpenUrl>();
   registry.Register<Fenwrit::HideSelf>();
   registry.Register<Fenwrit::DestroySelf>();

@@ -151,6 +151,40 @@ TEST_F(Pools, HandlersAndNoticesMayReleaseTheirOwnPool) {
   }
 }
 
+// A pooled effect plays at once and comes back by itself only when its last
+// particle has died, not when its emission ends.
+TEST_F(Pools, APooledEffectDespawnsItselfOnceItsParticlesHaveDied) {
+  Run(R"(burst = E.SceneObject('Burst'):AddComponent(E.ParticleSystem)
+    local m = burst.main m.duration = 0.5 m.loop = false m.startLifetime = 1 m.playOnAwake = false
+    bursts = pool() bursts.Prefab = burst group:InitializeObjectPool(bursts)
+    once = group:Spawn(burst))");
+  EXPECT_TRUE(Run("return once ~= burst and once.isPlaying and counts(bursts) == '1/0'").Truthy());
+  Frames(40);  // past the emission, particles still in flight
+  EXPECT_TRUE(Run("return not once.isPlaying and once.particleCount > 0 and counts(bursts) == '1/0'").Truthy());
+  Frames(60);  // the last of them has died
+  EXPECT_EQ(Text("return counts(bursts)"), "0/1");
+  EXPECT_FALSE(Run("return once.sceneObject.activeSelf").Truthy());
+  Run("again = group:Spawn(burst)");  // the idle instance comes out playing again
+  EXPECT_TRUE(Run("return again == once and again.isPlaying and counts(bursts) == '1/0'").Truthy());
+  Run("group:Despawn(again)");  // despawned by hand, the watch ends with no second despawn
+  Frames(100);
+  EXPECT_EQ(Text("return counts(bursts)"), "0/1");
+}
+
+// Native callers get the instance's component as the template's own type.
+TEST_F(Pools, NativeSpawnsAnswerTheTemplatesType) {
+  Run("group:InitializeObjectPool(pool()) E.SceneObject('Holder')");
+  Fenwrit::Pool::PoolGroup* fx = Fenwrit::Pool::PoolManager::GetGroup("fx");
+  auto* prefab = static_cast<Engine::Transform*>(fx->PoolOf("Spark")->Prefab.Get());
+  Engine::Transform* parent = Engine::SceneObject::Find("Holder")->transform();
+  Engine::Transform* spawned = fx->Spawn(prefab, parent, Engine::Vector3(1, 2, 3));
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_NE(spawned, prefab);
+  EXPECT_EQ(spawned->parent(), parent);
+  EXPECT_EQ(spawned->localPosition(), Engine::Vector3(1, 2, 3));
+  EXPECT_EQ(Text("return counts(group['Spark'])"), "1/0");
+}
+
 TEST_F(Pools, GroupsRegisterByNameAndLeaveAtTheEndOfTheFrame) {
   EXPECT_TRUE(Run("return P.PoolManager.CreateGroup('fx') == nil").Truthy());
   EXPECT_TRUE(Run("local ok, g = P.PoolManager.TryGetGroup('fx') return ok and g == group").Truthy());

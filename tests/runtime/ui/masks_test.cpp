@@ -1,10 +1,11 @@
-// The hollow masks, the flowing frame and the graphic that never draws:
+// The hollow masks, the flowing frame, the outline and the graphic that never draws:
 // their meshes vertex for vertex where it matters, and their touch filters.
 
 #include <cmath>
 
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "runtime/ui/image_outline.h"
 #include "runtime/ui/masks.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -141,6 +142,37 @@ TEST_F(Masks, ABlinkGoesToItsColourAndBackOnceAndIgnoresASecondRequest) {
   Frames(31);  // and back
   EXPECT_NEAR(Run("return img.color.r").AsNumber(), 0, 1e-3);
   EXPECT_EQ(Engine::Tweens::PlayingCount(), 0);
+}
+
+// The outline switches the image's material and ramps the outline's alpha up
+// and down on unscaled time, as long as the image draws with the outline.
+TEST_F(Masks, TheOutlineSwitchesItsMaterialAndBlinksItsAlpha) {
+  auto* image = Ui<Engine::UI::ImageOutline>("Icon", {64, 64});
+  Engine::Ref<Engine::Material> outline = Engine::Material::Make("outline");
+  outline->SetShaderName("UI/Outline");
+  image->outlineMaterial = outline;
+  Launch("").SetGlobal("icon", Engine::Convert<Engine::UI::ImageOutline*>::To(image));
+  Run("icon.OutlineWidth = 3 icon.OpenOutline = true");
+  ASSERT_EQ(image->material(), outline.Get());
+  EXPECT_EQ(image->materialForRendering(), outline.Get());  // as drawing asks for it
+  EXPECT_FLOAT_EQ(outline->GetFloat("_OutlineWidth"), 3);
+  app_.SetTimeScale(0);  // the ramp runs on unscaled time
+  Frames(30);            // half a second up from 0
+  EXPECT_NEAR(outline->GetColor("_OutlineColor").a, 0.5f, 0.02f);
+  Frames(45);  // up to 1, then down again
+  const float falling = outline->GetColor("_OutlineColor").a;
+  EXPECT_NEAR(falling, 0.75f, 0.05f);
+  Frames(1);
+  EXPECT_LT(outline->GetColor("_OutlineColor").a, falling);
+  Run("icon.OutlineBlinkAlpha = 0");  // from 0 the next ramp rises
+  Frames(6);
+  EXPECT_NEAR(image->OutlineBlinkAlpha(), 0.1f, 0.02f);
+  Run("icon.OpenOutline = false");
+  EXPECT_EQ(image->material(), nullptr);
+  Run("icon.OutlineBlink = false");
+  const float held = image->OutlineBlinkAlpha();
+  Frames(10);
+  EXPECT_FLOAT_EQ(image->OutlineBlinkAlpha(), held);
 }
 
 }  // namespace

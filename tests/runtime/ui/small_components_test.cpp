@@ -192,3 +192,29 @@ TEST_F(SmallComponents, ASliderLabelWritesItsKindOfValueOrTheWordWhenFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel's enter and leave clips are ready to play as soon as the player wakes.
+TEST_F(SmallComponents, APanelsClipsAreRegisteredWhenItsPlayerWakes) {
+  Run(R"(
+    panel = ui('Panel'); panel:SetActive(false)
+    function Slide(name, to)
+      local clip = E.AnimationClip() clip.name = name
+      clip:SetCurve('', 'Engine.Transform', 'localPosition.x', {0, 0, 0.5, to})
+      return clip
+    end
+    player = panel:AddComponent(F.PanelClipPlayer)
+    player.EnterClip = Slide('enter', 100) player.LeaveClip = Slide('leave', -100)
+    panel:SetActive(true)
+  )");
+  EXPECT_EQ(RunInt("return player.stateCount"), 2);
+  Run(R"(ended = 0
+    state = player:TryGetState('leave') state.time = 0
+    player:Play('leave').OnEnd = function() ended = ended + 1 end)");
+  Frames(40);
+  EXPECT_EQ(RunInt("return ended"), 1);
+  EXPECT_EQ(RunText("return string.format('%.0f', panel.transform.localPosition.x)"), "-100");
+}
+
+}  // namespace

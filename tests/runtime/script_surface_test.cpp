@@ -1,0 +1,269 @@
+// Every member that scripts can reach, called from Lua with what a script
+// author might get wrong: no arguments, nil, the wrong kinds, extreme and
+// non-finite numbers, destroyed objects and wrong receivers. Each call must
+// return or raise a Lua error; under the sanitizers nothing may reach freed
+// or unowned memory. The walk runs in a temporary working folder and its
+// only strings are harmless relative names.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/reflect/registry.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+// Members left out by name: they delete files, quit, open programs, reach the
+// network, end the script environment the walk runs in, or take a count
+// that would only exhaust memory ("Class.Member", or "Class.*" for all).
+const std::set<std::string> kLeftOut = {
+    // Deleting.
+    "Drask.Utils.FileUtils.DeleteFile",
+    "Drask.Utils.FileUtils.DeleteDir",
+    "Drask.Utils.FileUtils.ClearDir",
+    "Drask.Utils.FileUtils.ClearFiles",
+    "Drask.Utils.FileUtils.EmptyDir",
+    "Drask.Utils.FileUtils.CopyDir",  // replaces its target
+    // Quitting.
+    "Engine.Application.Quit",
+    "Drask.Utils.EngineUtils.QuitGame",
+    // Opening programs.
+    "Drask.Utils.EngineUtils.OpenFile",
+    "Fenwrit.OpenUrl.*",
+    // The script environment itself, and the boot that starts it.
+    "Drask.LuaModule.*",
+    "Drask.Main.*",
+    // The network, name resolution included.
+    "Fenwrit.Network.TcpConnection.*",
+    "Fenwrit.Network.WSConnection.*",
+    "Fenwrit.Network.Transport.*",
+    "Fenwrit.NetworkManager.*",
+    "Drask.SocketDriver.*",
+    "Drask.Utils.NetworkManager.*",
+    "Drask.HotUpdate.GameVersion.*",
+    "Engine.WebRequest.*",
+};
+
+// The walk, in Lua: one call of `walk(i)` per class, with a frame between.
+const char* kWalker = R"lua(
+local E = Host.Engine
+local dead = E.SceneObject('walk_dead')
+E.SceneObject.DestroyImmediate(dead)
+local other = E.SceneObject('walk_other')
+local calls, errors = 0, 0
+
+local function resolve(fullName)
+  local t = Host
+  for part in string.gmatch(fullName, '[^.]+') do
+    if type(t) ~= 'table' and type(t) ~= 'userdata' then return nil end
+    local ok, v = pcall(function() return t[part] end)
+    if not ok then return nil end
+    t = v
+    if t == nil then return nil end
+  end
+  return t
+end
+
+local values = {nil, false, true, 0, -1, 1.5, 2^31, -2^31 - 1, math.maxinteger, math.mininteger,
+                1e308, -1e308, 0/0, math.huge, -math.huge, 'walk_a', 'walk_dir/walk_b.txt', '',
+                {}, {1, 2, 3}, {'walk_a'}, function() end, dead, other}
+local nvalues = 24
+
+local argLists = {{n = 0}}
+for i = 1, nvalues do argLists[#argLists + 1] = {n = 1, values[i]} end
+for i = 1, nvalues do argLists[#argLists + 1] = {n = 2, values[i], values[i]} end
+argLists[#argLists + 1] = {n = 3, 'walk_a', 0, true}
+argLists[#argLists + 1] = {n = 4, 0, 0, 0, 0}
+argLists[#argLists + 1] = {n = 4, 1e308, -1e308, 0/0, math.huge}
+argLists[#argLists + 1] = {n = 6, dead, dead, dead, dead, dead, dead}
+argLists[#argLists + 1] = {n = 6, nil, nil, nil, nil, nil, nil}
+argLists[#argLists + 1] = {n = 8, 'walk_a', 'walk_b', 1, 2, 3, 4, true, {}}
+
+local function try(f, ...)
+  calls = calls + 1
+  local ok = pcall(f, ...)
+  if not ok then errors = errors + 1 end
+end
+
+local function callAll(f, receiver)
+  for _, a in ipairs(argLists) do
+    if receiver == nil then
+      try(f, table.unpack(a, 1, a.n))
+    else
+      try(f, receiver, table.unpack(a, 1, a.n))
+    end
+  end
+end
+
+-- An instance to call instance members on, when the class can give one.
+local function instanceOf(entry, cls)
+  if entry.kind == 'Tracked' then
+    local holder = E.SceneObject('walk_holder')
+    local ok, c = pcall(function() return holder:AddComponent(cls) end)
+    if ok and c then return c, holder end
+    if entry.name == 'Engine.SceneObject' then return holder, holder end
+    return nil, holder
+  end
+  if entry.kind == 'Counted' or entry.kind == 'Struct' then
+    local ok, o = pcall(cls)
+    if ok and o ~= nil then return o end
+  end
+  return nil
+end
+
+function walk(i)
+  local entry = W[i]
+  local cls = resolve(entry.name)
+  if cls == nil then return end
+  local instance, holder = instanceOf(entry, cls)
+  for _, m in ipairs(entry.members) do
+    if m.kind == 'Constructor' then
+      callAll(cls)
+    elseif m.static then
+      if m.kind == 'Method' then
+        local ok, f = pcall(function() return cls[m.name] end)
+        if ok and type(f) == 'function' then callAll(f) end
+      else
+        try(function() return cls[m.name] end)
+        for v = 1, nvalues do try(function() cls[m.name] = values[v] end) end
+      end
+    elseif instance ~= nil then
+      if m.kind == 'Method' then
+        local ok, f = pcall(function() return instance[m.name] end)
+        if ok and type(f) == 'function' then
+          callAll(f, instance)
+          for _, wrong in ipairs({0, 'walk_a', {}, dead, other}) do try(f, wrong) end
+          try(f)
+        end
+      elseif m.kind == 'Event' then
+        try(function() return instance[m.name]:Add(function() end) end)
+        try(function() return instance[m.name]:Add(nil) end)
+        try(function() return instance[m.name]:Remove(print) end)
+      else
+        try(function() return instance[m.name] end)
+        if not m.readOnly then
+          for v = 1, nvalues do try(function() instance[m.name] = values[v] end) end
+        end
+      end
+    end
+    if holder ~= nil and not holder then holder = nil end  -- destroyed by a call
+  end
+  if instance ~= nil and entry.kind == 'Tracked' then try(function() E.SceneObject.DestroyImmediate(instance) end) end
+  if holder then try(function() E.SceneObject.DestroyImmediate(holder) end) end
+end
+
+function counts() return calls, errors end
+)lua";
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+const char* KindName(Engine::ClassKind k) {
+  switch (k) {
+    case Engine::ClassKind::Static:
+      return "Static";
+    case Engine::ClassKind::Counted:
+      return "Counted";
+    case Engine::ClassKind::Tracked:
+      return "Tracked";
+    case Engine::ClassKind::Struct:
+      return "Struct";
+    default:
+      return "Other";
+  }
+}
+
+const char* MemberKindName(Engine::MemberKind k) {
+  switch (k) {
+    case Engine::MemberKind::Field:
+      return "Field";
+    case Engine::MemberKind::Property:
+      return "Property";
+    case Engine::MemberKind::Method:
+      return "Method";
+    case Engine::MemberKind::Event:
+      return "Event";
+    case Engine::MemberKind::Constructor:
+      return "Constructor";
+    case Engine::MemberKind::Indexer:
+      return "Indexer";
+  }
+  return "Other";
+}
+
+bool LeftOut(const std::string& cls, const std::string& member) {
+  return kLeftOut.count(cls + ".*") || kLeftOut.count(cls + "." + member);
+}
+
+class ScriptSurface : public Tests::RuntimeFixture {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::create_directories(project_.Path() / "Walk");
+    std::filesystem::current_path(project_.Path() / "Walk");
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  // The exported classes and their script members as a Lua table `W`.
+  static std::string Table(int& classCount) {
+    std::string out = "W = {\n";
+    classCount = 0;
+    const Engine::Registry& registry = Engine::Registry::Current();
+    for (const Engine::ClassInfo* c : registry.Classes()) {
+      if (!c->exported || c->kind == Engine::ClassKind::Enum || c->kind == Engine::ClassKind::Interface) continue;
+      if (kLeftOut.count(c->fullName + ".*")) continue;
+      std::set<std::string> seen;
+      std::string members;
+      auto add = [&](const Engine::Member& m) {
+        if (!(m.flags & Engine::kScripted) || m.kind == Engine::MemberKind::Indexer || !seen.insert(m.name).second)
+          return;
+        if (LeftOut(c->fullName, m.name)) return;
+        members += "{name=" + Quote(m.name) + ", kind=" + Quote(MemberKindName(m.kind)) +
+                   ", static=" + (m.IsStatic() ? "true" : "false") +
+                   ", readOnly=" + ((m.flags & Engine::kReadOnly) || !m.set ? "true" : "false") + "},";
+      };
+      for (const Engine::ClassInfo* a = c; a; a = a->base) {
+        a->ForEachMember([&](const Engine::Member& m) { add(m); });
+        if (const auto* ext = registry.ExtensionsOf(a))
+          for (const Engine::Member& m : *ext) add(m);
+      }
+      out += "{name=" + Quote(c->fullName) + ", kind=" + Quote(KindName(c->kind)) + ", members={" + members + "}},\n";
+      ++classCount;
+    }
+    return out + "}\n";
+  }
+
+  std::filesystem::path previous_;
+};
+
+TEST_F(ScriptSurface, EveryMemberReturnsOrRaisesALuaErrorWhateverItIsGiven) {
+  log_.Expect("");  // a member may log what it refuses
+  Launch("");
+  int classes = 0;
+  const std::string table = Table(classes);
+  if (std::getenv("QM_WALK_DUMP")) std::fprintf(stderr, "%s", table.c_str());
+  Run(table);
+  Run(kWalker);
+  ASSERT_GT(classes, 150);
+  for (int i = 1; i <= classes; ++i) {
+    const std::string name = RunText("return W[" + std::to_string(i) + "].name");
+    SCOPED_TRACE(name);
+    if (std::getenv("QM_WALK_TRACE")) std::fprintf(stderr, "walk %s\n", name.c_str());
+    Run("walk(" + std::to_string(i) + ")");
+    Frames(1);
+    // A member that ends the environment the walk runs in must be left out by name.
+    ASSERT_NE(Drask::LuaModule::Inst()->LuaEnv(), nullptr) << name << " ended the script environment";
+  }
+  const int64_t calls = RunInt("return (counts())");
+  const int64_t errors = RunInt("return select(2, counts())");
+  EXPECT_GT(calls, 10000);
+  EXPECT_GT(errors, 0);
+  EXPECT_LT(errors, calls);
+  // The walk left the working folder inside itself.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
+    EXPECT_EQ(e.path().filename().string().rfind("walk_", 0), 0u) << e.path();
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The rainbow and the hyperlink text, read from a scene file as content
+// places them: glyph colours by gradient key, links that make no glyph,
+// underlines under every line of a link, and taps through injected input.
+
+#include "runtime/ui/text_effects.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
+#include "runtime/ui/hyperlink_text.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using Engine::Color;
+
+const char* kScreen = R"({"objects": [
+  {"name": "Canvas", "components": [
+     {"class": "Engine.RectTransform", "fields": {"sizeDelta": [1280, 720], "anchoredPosition": [640, 360]}},
+     {"class": "Engine.Canvas"}, {"class": "Engine.UI.GraphicRaycaster"}],
+   "children": [
+     {"name": "Title", "components": [
+        {"class": "Engine.RectTransform", "fields": {"sizeDelta": [400, 60]}},
+        {"class": "Engine.UI.Text", "fields": {"text": "ABCDE", "fontSize": 24}},
+        {"class": "Drask.TextRainbow", "fields": {"open": true, "scrollSpeed": 3, "gradient": {"colorKeys": [
+           {"color": [1, 0, 0, 1], "time": 0}, {"color": [0, 1, 0, 1], "time": 0.5},
+           {"color": [0, 0, 1, 1], "time": 1}]}}}]},
+     {"name": "Story", "components": [
+        {"class": "Engine.RectTransform", "fields": {"sizeDelta": [600, 200], "anchoredPosition": [0, 200]}},
+        {"class": "Hyperlink.TextHyperlink", "fields": {"fontSize": 24}}]}]},
+  {"name": "EventSystem", "components": [{"class": "Engine.UI.EventSystem"}]}]})";
+
+class TextEffects : public Tests::RuntimeFixture {
+ protected:
+  void SetUp() override {
+    Engine::Scene* scene = app_.CreateScene("Texts");
+    app_.SetActiveScene(scene);
+    Engine::SceneLoader::LoadTextInto(kScreen, "texts.scene", *scene);
+    Engine::LuaEnv& env = Launch("");
+    rainbow_ = Engine::SceneObject::Find("Canvas/Title")->GetComponent<Drask::TextRainbow>();
+    story_ = Engine::SceneObject::Find("Canvas/Story")->GetComponent<Hyperlink::TextHyperlink>();
+    env.SetGlobal("rainbow", Engine::Convert<Drask::TextRainbow*>::To(rainbow_));
+    env.SetGlobal("story", Engine::Convert<Hyperlink::TextHyperlink*>::To(story_));
+    Frames(1);
+  }
+  const Engine::Mesh& TitleMesh() {
+    return Engine::SceneObject::Find("Canvas/Title")->GetComponent<Engine::UI::Text>()->mesh();
+  }
+  // The key of each glyph of the title, by its first vertex's colour.
+  std::string GlyphKeys() {
+    std::string keys;
+    const auto& v = TitleMesh().vertices;
+    for (size_t i = 0; i < v.size(); i += 4) {
+      const Color& c = v[i].color;
+      keys += c.r == 1 ? 'R' : c.g == 1 ? 'G' : c.b == 1 ? 'B' : '?';
+    }
+    return keys;
+  }
+  // Clicks at a point of the story text's own space.
+  void ClickStory(Engine::Vector2 local) {
+    const Engine::Vector3 s = story_->transform()->TransformPoint(Engine::Vector3(local.x, local.y, 0));
+    Engine::InputFeed::MoveMouse(s.x, s.y);
+    Engine::InputFeed::PressMouse(0);
+    Frames(1);
+    Engine::InputFeed::ReleaseMouse(0);
+    Frames(1);
+  }
+  static Engine::Vector2 Centre(const Engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
+  Drask::TextRainbow* rainbow_ = nullptr;
+  Hyperlink::TextHyperlink* story_ = nullptr;
+};
+
+TEST_F(TextEffects, ARainbowColoursEachGlyphByKeyAndCyclesInLoopMode) {
+  // Open in the scene, but it shows only once the switch or the text is set.
+  EXPECT_EQ(GlyphKeys(), "?????");
+  Run("rainbow.Text = 'ABCDE'");
+  Frames(1);
+  EXPECT_EQ(GlyphKeys(), "RGBRG");
+  EXPECT_EQ(RunInt("return rainbow.ColorCount"), 3);
+  // Loop at 3 steps a second: one key further every 20 frames, two after 40.
+  Run("rainbow.ColorType = Host.Drask.VerticesColorType.Loop");
+  Frames(40);
+  EXPECT_EQ(rainbow_->startIndex(), 2);
+  Frames(1);
+  EXPECT_EQ(GlyphKeys(), "BRGBR");
+  Run("rainbow.Text = ''");  // an empty text switches it off
+  EXPECT_EQ(RunText("return rainbow.Text"), "");
+  Run("rainbow.Text = 'AB' rainbow.OpenRainbow = false");
+  Frames(1);
+  EXPECT_EQ(GlyphKeys(), "??");
+  // A gradient without keys colours nothing and divides by nothing.
+  rainbow_->gradient->colorKeys.clear();
+  Run("rainbow.OpenRainbow = true rainbow.Text = 'ABC'");
+  Frames(3);
+  EXPECT_EQ(GlyphKeys(), "???");
+}
+
+TEST_F(TextEffects, LinksMakeNoGlyphAndAreUnderlinedInTheirColour) {
+  Run("story.text = 'Go <a href=shop><color=#00ff00>to shop</color></a> or <a href=bag>bag</a>'");
+  Frames(1);
+  const auto& links = story_->links();
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].Link, "shop");
+  EXPECT_EQ(links[0].Text, "toshop");
+  EXPECT_EQ(links[0].StartIndex, 2);  // the space before it is not counted
+  EXPECT_EQ(links[0].EndIndex, 8);
+  EXPECT_EQ(links[1].StartIndex, 10);
+  // The second link has no colour of its own and keeps the first one's.
+  EXPECT_EQ(links[1].Color, (Color{0, 1, 0, 1}));
+  // 13 glyphs, then one underline quad for each link's one line.
+  const Engine::Mesh& mesh = story_->mesh();
+  ASSERT_EQ(mesh.vertices.size(), 13u * 4 + 2 * 4);
+  const Engine::Rect box = links[1].Boxes.at(0);
+  const auto* line = &mesh.vertices[13 * 4 + 4];
+  EXPECT_FLOAT_EQ(line[0].position.x, box.x - 8);
+  EXPECT_FLOAT_EQ(line[1].position.x, box.x + box.width + 8);
+  EXPECT_FLOAT_EQ(line[2].position.y, box.y - 4);
+  EXPECT_EQ(line[3].color, (Color{0, 1, 0, 1}));
+}
+
+TEST_F(TextEffects, ATapOnALinkReachesTheScriptWithItsTargetAndText) {
+  Run(R"(heard = {}
+    story.onClickLink:Add(function(link, text) heard[#heard + 1] = link .. '=' .. text end)
+    story.text = '<a href=help>Help</a> and more words here')");
+  Frames(1);
+  ClickStory(Centre(story_->links().at(0).Boxes.at(0)));
+  EXPECT_EQ(RunText("return table.concat(heard, ',')"), "help=Help");
+  ClickStory({250, 0});  // over plain words
+  EXPECT_EQ(RunInt("return #heard"), 1);
+}
+
+// A Chinese link that wraps gets a box and an underline on each line, with
+// glyph indices counted in characters, not bytes.
+TEST_F(TextEffects, AChineseLinkAcrossTwoLinesGetsTwoBoxes) {
+  Run(R"(story.transform.sizeDelta = Host.Engine.Vector2(150, 200)
+    story.text = '前往<a href=map>世界地图上的城市</a>吧')");
+  Frames(1);
+  const auto& links = story_->links();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].StartIndex, 2);
+  EXPECT_EQ(links[0].Length, 8);
+  ASSERT_EQ(links[0].Boxes.size(), 2u);
+  EXPECT_LT(links[0].Boxes[1].y, links[0].Boxes[0].y);
+  EXPECT_EQ(story_->mesh().vertices.size(), 11u * 4 + 2 * 4);
+}
+
+TEST_F(TextEffects, MalformedLinkMarkupIsPlainText) {
+  Run("story.text = 'x <a href=>y</a> <a href=z>open'");
+  Frames(1);
+  EXPECT_TRUE(story_->links().empty());
+  EXPECT_GT(story_->mesh().vertices.size(), 4u * 8);  // the markup shows as written
+}
+
+}  // namespace
