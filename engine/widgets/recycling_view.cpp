@@ -19,6 +19,9 @@ namespace {
 // Refreshes that follow one another in one step: a hook may move the list or
 // a size pass may show further items, but never for ever.
 constexpr int kMaxRounds = 8;
+// Holders a view shows at most: lines of no size (a template of no height)
+// would otherwise all be visible at once.
+constexpr int kMaxVisibleItems = 1000;
 
 int Axis(const ScrollParams* p) { return p->horizontal ? 0 : 1; }
 
@@ -155,6 +158,7 @@ void RecyclingView::ResetItems(int count) {
 
 void RecyclingView::Recycle(int newCount) {
   count_ = newCount;
+  warnedCrowded_ = false;
   lineDefault_ = std::max(0.0f, DefaultLineSize());
   sizes_.clear();
   deltas_.clear();
@@ -487,6 +491,14 @@ bool RecyclingView::RefreshOnce() {
     }
     begin = std::min(count_, first * per);
     end = std::min(count_, lo * per);
+    if (end - begin > kMaxVisibleItems) {
+      if (!warnedCrowded_)
+        Log::Error(sceneObject()->name() + ": " + std::to_string(end - begin) +
+                   " items would show at once (are they of no size?); the view shows " +
+                   std::to_string(kMaxVisibleItems));
+      warnedCrowded_ = true;
+      end = begin + kMaxVisibleItems;
+    }
   }
 
   std::vector<Ref<ViewsHolder>> staying;

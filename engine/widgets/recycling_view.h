@@ -233,6 +233,7 @@ class RecyclingView : public Component,
   bool placementDirty_ = true;
   bool sizePass_ = false;
   bool preferFitter_ = true;
+  bool warnedCrowded_ = false;
 };
 
 // A list: one item a line, each a copy of the item template.

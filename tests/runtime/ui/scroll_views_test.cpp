@@ -244,10 +244,14 @@ TEST_F(ScrollViews, TheCentringListReportsTheItemInItsMiddle) {
   EXPECT_EQ(RunInt("return rows.first"), 1);
 }
 
-TEST_F(ScrollViews, ACentringListStartingWithItemOneInTheMiddleSelectsNothing) {
+// Rows of 68, 72 apart, in a wheel of the given height: which the first frame picks.
+class CentringFirstFrame : public ScrollViews, public ::testing::WithParamInterface<std::tuple<int, int, int>> {};
+
+TEST_P(CentringFirstFrame, PicksTheVisibleRowAtHalfTheCount) {
+  const auto [height, visible, picked] = GetParam();
   ShareWheel();
+  Run("Find('Wheel').transform.sizeDelta = Host.Engine.Vector2(300, " + std::to_string(height) + ")");
   Run(R"(
-    Find('Wheel').transform.sizeDelta = Host.Engine.Vector2(300, 216)
     picked = {}
     wheel.OnSelect:Add(function(i) picked[#picked + 1] = i end)
     rows = Source()
@@ -255,9 +259,23 @@ TEST_F(ScrollViews, ACentringListStartingWithItemOneInTheMiddleSelectsNothing) {
     wheel.DataSource = rows
   )");
   Frames(2);
-  EXPECT_EQ(RunInt("return wheel.VisibleItemsCount"), 3);
-  EXPECT_EQ(RunInt("return #picked"), 0);
-  EXPECT_EQ(RunInt("return wheel.SelectedValue"), 1);
+  EXPECT_EQ(RunInt("return wheel.VisibleItemsCount"), visible);
+  // Row 1 was the one seen last: it raises nothing.
+  EXPECT_EQ(RunText("return table.concat(picked, ' ')"), picked < 0 ? "" : std::to_string(picked));
+  EXPECT_EQ(RunInt("return wheel.SelectedValue"), picked < 0 ? 1 : picked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheels, CentringFirstFrame,
+                         ::testing::Values(std::make_tuple(216, 3, -1), std::make_tuple(68, 1, 0),
+                                           std::make_tuple(288, 4, 2)));
+
+TEST_F(ScrollViews, ItemsOfNoSizeShowAtMostAThousand) {
+  log_.Expect("items would show at once");
+  Run("list.Parameters.itemPrefab.sizeDelta = Host.Engine.Vector2(-16, 0); list.Parameters.spacing = 0");
+  Run("source = Source(1000000); list.DataSource = source");
+  Frames(1);
+  EXPECT_EQ(RunInt("return list.VisibleItemsCount"), 1000);
+  EXPECT_DOUBLE_EQ(Number("list.MaxScrollPosition"), 0);
 }
 
 TEST_F(ScrollViews, AListWithoutADataSourceStartsQuietlyAndOneSetLaterHearsNoStart) {
