@@ -124,6 +124,29 @@ TEST_F(ScrollViews, ASmoothScrollCentresItsItemAndASizePassMovesWhatFollows) {
   EXPECT_EQ(RunInt("return source.setups - source.removes"), 5);
 }
 
+TEST_F(ScrollViews, AHorizontalListRunsLeftToRightAndADragToTheLeftShowsWhatFollows) {
+  Run(R"(
+    local p = list.Parameters
+    p.horizontal = true; p.inertia = false
+    p.itemPrefab.anchorMin = Host.Engine.Vector2(0, 0); p.itemPrefab.anchorMax = Host.Engine.Vector2(0, 1)
+    p.itemPrefab.sizeDelta = Host.Engine.Vector2(100, -16)
+    source = Source(50); list.DataSource = source
+  )");
+  Frames(1);
+  // Items start at 6 + 106k: four start inside the 360 of the viewport.
+  EXPECT_EQ(RunInt("return list.VisibleItemsCount"), 4);
+  EXPECT_NEAR(Number("list:GetHolderOfItem(2).root.anchoredPosition.x"), 6 + 212, 0.01);
+  Drag(Vector2(300, 340), Vector2(100, 340), 5);
+  EXPECT_NEAR(Number("list.ScrollPosition"), 200, 0.5);
+  EXPECT_EQ(RunInt("return list:GetVisibleHolder(0).ItemIndex"), 1);
+  EXPECT_NEAR(Number("list:GetHolderOfItem(2).root.anchoredPosition.x"), 6 + 212 - 200, 0.5);
+  // The wheel's vertical turn scrolls it too.
+  InputFeed::MoveMouse(kListX, 340);
+  InputFeed::Scroll(0, -1);
+  Frames(1);
+  EXPECT_NEAR(Number("list.ScrollPosition"), 220, 0.5);
+}
+
 TEST_F(ScrollViews, ContentThatFitsItsViewportDoesNotScroll) {
   Run("source = Source(3); list.DataSource = source");
   Frames(1);
