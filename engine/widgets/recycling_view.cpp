@@ -585,7 +585,7 @@ void RecyclingView::RunSizePass() {
     SetLineSize(line, size);
     placementDirty_ = true;
   }
-  // The items before the viewport may have grown: the position keeps its item in place only as far as the end allows.
+  // A line that changed size moves the lines after it; the position stays, within the ends.
   position_ = ClampPosition(position_);
 }
 
