@@ -8,6 +8,7 @@
 #   make sanitize   every test under ASan+UBSan, the threaded ones under TSan
 #   make bench      build and run the benchmarks, one at a time
 #   make fuzz       build the fuzz targets with clang and run each FUZZ_SECONDS
+#   make script-api write docs/script-api.md from the class descriptions
 #   make clean      remove build/
 #
 # JOBS sets the parallel compile and test jobs (default: all cores).
@@ -26,7 +27,7 @@ BUILD := $(CURDIR)/build
 # Steps run in order (install, then build, then test); the parallelism is ninja's and ctest's.
 .NOTPARALLEL:
 
-.PHONY: all build run test lint format sanitize asan tsan bench fuzz deps clean
+.PHONY: all build run test lint format sanitize asan tsan bench fuzz script-api deps clean
 
 all: build
 
@@ -49,6 +50,9 @@ run: deps build
 
 test: deps build
 	$(CTEST) --preset release -j $(JOBS)
+
+script-api: deps build
+	$(BUILD)/release/bin/quillmere-pack script-api docs/script-api.md
 
 # clang-tidy reads the release compile database, and generated headers must exist.
 lint: deps

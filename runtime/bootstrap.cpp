@@ -15,6 +15,7 @@
 #include "engine/tween/register.h"
 #include "engine/ui/register.h"
 #include "engine/vendors/event_analytics.h"
+#include "engine/widgets/register.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/boot/main.h"
 #include "runtime/boot/register.h"
@@ -49,6 +50,7 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterAnimationClasses(registry);
   Engine::RegisterInputClasses(registry);
   Engine::RegisterUiClasses(registry);
+  Engine::RegisterWidgetClasses(registry);
   Engine::RegisterTweenClasses(registry);
   Engine::Input::Install(app);
   Engine::InstallTweens(app);  // late tweens run before the layout pass

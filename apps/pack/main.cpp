@@ -3,6 +3,7 @@
 //
 //   quillmere-pack build   PROJECT OUT       [--platform android|ios|windows|macos]
 //   quillmere-pack publish PROJECT HOST_ROOT [--platform ...]
+//   quillmere-pack script-api OUT.md        the script reference
 //
 // Exit status: 0 when done, 1 when the project cannot be packed (the message
 // names the file), 2 for bad options.
@@ -11,9 +12,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 
 #include "apps/pack/packer.h"
+#include "engine/reflect/script_api.h"
+#include "engine/scene/application.h"
+#include "runtime/bootstrap.h"
 
 int main(int argc, char** argv) {
   // Entry times are written in UTC, so the bytes do not depend on the machine's zone.
@@ -34,11 +39,26 @@ int main(int argc, char** argv) {
     sub->add_option("--platform", platform, "android, ios, windows or macos")
         ->check(CLI::IsMember({"android", "ios", "windows", "macos"}));
   }
+  std::string apiOut;
+  cli.add_subcommand("script-api", "writes the script reference from the class descriptions")
+      ->add_option("OUT", apiOut, "the Markdown file")
+      ->required();
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;
+  }
+  if (cli.got_subcommand("script-api")) {
+    Engine::Application app{Engine::Device{}};
+    Drask::InstallRuntime(app);
+    std::ofstream file(apiOut, std::ios::binary);
+    Engine::WriteScriptApi(Engine::Registry::Current(), file);
+    if (!file.flush()) {
+      std::cerr << "quillmere-pack: cannot write " << apiOut << "\n";
+      return 1;
+    }
+    return 0;
   }
   options.project = project;
   options.out = out;

@@ -581,6 +581,9 @@ int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* st
   FastResult out;
   try {
     o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
+  } catch (const ArgumentMismatch& e) {
+    error = DescribeCallError(m->owner, *m, e);
+    return -2;
   } catch (const std::exception& e) {
     error = std::string(ClassNameOf(m)) + "." + m->name + ": " + e.what();
     return -2;
@@ -653,6 +656,9 @@ int CallStaticNumbersOf(lua_State* L, const Member* m) {
   bool failed = false;
   try {
     o.fast(nullptr, args, out);
+  } catch (const ArgumentMismatch& e) {
+    std::snprintf(error, sizeof error, "%s", DescribeCallError(m->owner, *m, e).c_str());
+    failed = true;
   } catch (const std::exception& e) {
     std::snprintf(error, sizeof error, "%s.%s: %s", ClassNameOf(m), m->name.c_str(), e.what());
     failed = true;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,34 @@ struct Convert {
 [[noreturn]] void ThrowMismatch(const char* expected, const Value& given);
 int64_t NumberToInteger(const Value& v, const char* expected);
 
+namespace detail {
+template <typename T, bool = std::is_enum_v<T>>
+struct IntegerOf {
+  using type = T;
+};
+template <typename T>
+struct IntegerOf<T, true> {
+  using type = std::underlying_type_t<T>;
+};
+}  // namespace detail
+
+// A script integer for a parameter of type T. One outside T's range is an
+// error, never a wrapped value; an unsigned type also takes the negative
+// numbers of its width by their bits (a mask of all ones written as -1), and
+// 64-bit types take every integer as it is.
+template <typename T>
+T NarrowInteger(int64_t i, int argIndex = 0) {
+  using U = typename detail::IntegerOf<T>::type;
+  if constexpr (sizeof(U) < sizeof(int64_t)) {
+    constexpr int64_t kMax = static_cast<int64_t>(std::numeric_limits<U>::max());
+    constexpr int64_t kMin =
+        std::is_signed_v<U> ? static_cast<int64_t>(std::numeric_limits<U>::min()) : -static_cast<int64_t>(kMax / 2) - 1;
+    if (i < kMin || i > kMax)
+      throw ArgumentMismatch(argIndex, "integer", "integer out of range (" + std::to_string(i) + ")");
+  }
+  return static_cast<T>(i);
+}
+
 template <>
 struct Convert<bool> {
   static constexpr const char* kName = "boolean";
@@ -90,8 +119,8 @@ struct Convert<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, 
     return 0;
   }
   static T From(const Value& v) {
-    if (v.kind() == Value::Kind::Int) return static_cast<T>(v.AsInt());
-    if (v.kind() == Value::Kind::Number) return static_cast<T>(NumberToInteger(v, kName));
+    if (v.kind() == Value::Kind::Int) return NarrowInteger<T>(v.AsInt());
+    if (v.kind() == Value::Kind::Number) return NarrowInteger<T>(NumberToInteger(v, kName));
     ThrowMismatch(kName, v);
   }
   static Value To(T i) {
@@ -561,6 +590,7 @@ struct ParamInfo<std::tuple<P...>, Skip> {
     } else {
       o.params.push_back(&Convert<Stored<Q>>::Match);
       o.paramNames.push_back(Convert<Stored<Q>>::kName);
+      o.paramClasses.push_back(ValueClassOf<Stored<Q>>::kGet);
     }
   }
 };
@@ -569,11 +599,11 @@ template <typename T>
 inline constexpr bool kFastNumber = (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
 
 template <typename T>
-T FastRead(const FastArg& a) {
+T FastRead(const FastArg& a, [[maybe_unused]] int argIndex) {
   if constexpr (std::is_floating_point_v<T>)
     return static_cast<T>(a.d);
   else
-    return static_cast<T>(a.i);
+    return NarrowInteger<T>(a.i, argIndex);
 }
 
 template <typename R>
@@ -615,9 +645,9 @@ struct FastThunkOf<F, std::tuple<P...>> {
           c = static_cast<C*>(static_cast<Object*>(self));
         else
           c = static_cast<C*>(self);
-        return (c->*F)(FastRead<std::remove_cvref_t<P>>(args[I])...);
+        return (c->*F)(FastRead<std::remove_cvref_t<P>>(args[I], static_cast<int>(I) + 1)...);
       } else {
-        return F(FastRead<std::remove_cvref_t<P>>(args[I])...);
+        return F(FastRead<std::remove_cvref_t<P>>(args[I], static_cast<int>(I) + 1)...);
       }
     };
     if constexpr (std::is_void_v<R>) {

@@ -92,7 +92,10 @@ struct Overload {
   uint8_t fastIntegers = 0;             // bit i: parameter i of `fast` is an integer
   std::vector<Matcher> params;          // script-visible parameters
   std::vector<const char*> paramNames;  // kind names for messages
-  std::vector<Value> defaults;          // for the trailing parameters
+  // The described class of each object or value parameter (of its elements,
+  // for lists); none for plain kinds. The script reference names them.
+  std::vector<const ClassInfo* (*)()> paramClasses;
+  std::vector<Value> defaults;  // for the trailing parameters
   int minArgs = 0;
   int maxArgs = 0;
   int outCount = 0;

@@ -1,19 +1,11 @@
 #include "runtime/mvvm/group_watcher.h"
 
-#include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
+#include "engine/widgets/recycling_view.h"
 #include "runtime/mvvm/view_watcher_collector.h"
+#include "runtime/ui/helpers.h"
 
 namespace Fenwrit::MVVM::Watcher {
-
-namespace {
-
-bool Is(const Engine::Component* c, const char* className) {
-  const Engine::ClassInfo* type = Engine::Registry::Current().Find(className);
-  return c && type && c->Type()->DerivesFrom(type);
-}
-
-}  // namespace
 
 void ViewGroupParams::Describe(Engine::Class<ViewGroupParams, Engine::Object>& type) {
   type.Factory<&ViewGroupParams::Make>();
@@ -42,7 +34,10 @@ void GroupWatcher::Describe(Engine::Class<GroupWatcher, ViewWatcher>& type) {
   type.Property<&GroupWatcher::IsCustomSort>("IsCustomSort");
 }
 
-bool GroupWatcher::IsFinder() const { return Is(Target.Get(), "ChildFinder"); }
+bool GroupWatcher::IsFinder() const {
+  const Engine::Component* t = Target.Get();
+  return t && t->Type()->DerivesFrom(&Engine::TypeOf<ChildFinder>());
+}
 
 bool GroupWatcher::CheckTarget() const {
   if (!Engine::Application::Current().device().IsEditor()) return true;
@@ -50,7 +45,7 @@ bool GroupWatcher::CheckTarget() const {
   if (!t) return false;
   switch (groupType) {
     case GroupType::RecyclingGroup:
-      return Is(t, "OptimizedScrollView") || Is(t, "GridScrollView");
+      return t->Type()->DerivesFrom(&Engine::TypeOf<Engine::Widgets::RecyclingView>());
     case GroupType::ViewGroup:
       return IsFinder() || t->Type()->DerivesFrom(&Engine::TypeOf<ViewWatcher>()) ||
              t->Type()->DerivesFrom(&Engine::TypeOf<MVVM::ViewWatcherCollector>());

@@ -43,7 +43,7 @@ class GroupWatcher : public ViewWatcher {
   int GroupKind() const { return static_cast<int>(groupType); }
   int SortKind() const { return static_cast<int>(sortType); }
   bool IsViewGroup() const { return groupType == GroupType::ViewGroup; }
-  // The target is a child finder (a class of that name); false without a target.
+  // The target is a child finder; false without a target.
   bool IsFinder() const;
   bool IsCustomSort() const { return sortType == SortType::Custom; }
   // The editor's check of the target; outside the editor it answers true.

@@ -37,7 +37,9 @@ void RegisterResourceClasses(Engine::Registry& registry) {
   registry.Register<PackageAssetList>();
   registry.Register<ResourceManager>();
   registry.Register<SpriteAtlasMgr>();
+  registry.Register<Fenwrit::SpriteKeyLoader>();
   registry.Register<Fenwrit::ImageSpriteLoader>();
+  registry.Register<Fenwrit::UIParticleSpriteLoader>();
   registry.Register<SceneObjectDic>();
   registry.Register<ObjectDicItem>();
   registry.Register<Fenwrit::Pool::ObjectPool>();

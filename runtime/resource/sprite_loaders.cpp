@@ -61,15 +61,15 @@ namespace Fenwrit {
 
 using Drask::Resource::ResourceManager;
 
-void ImageSpriteLoader::Describe(Engine::Class<ImageSpriteLoader, Engine::Component>& type) {
-  type.Name("Fenwrit", "ImageSpriteLoader");
-  type.Field<&ImageSpriteLoader::Target>("Target");
-  type.Field<&ImageSpriteLoader::spriteKey_>("spriteKey_", Engine::kStored);
-  type.Property<&ImageSpriteLoader::SpriteKey, &ImageSpriteLoader::SetSpriteKey>("SpriteKey");
-  type.Method<&ImageSpriteLoader::ReleaseAsset>("ReleaseAsset");
+void SpriteKeyLoader::Describe(Engine::Class<SpriteKeyLoader, Engine::Component>& type) {
+  type.Name("Fenwrit", "SpriteKeyLoader");
+  type.Hidden();
+  type.Field<&SpriteKeyLoader::spriteKey_>("spriteKey_", Engine::kStored);
+  type.Property<&SpriteKeyLoader::SpriteKey, &SpriteKeyLoader::SetSpriteKey>("SpriteKey");
+  type.Method<&SpriteKeyLoader::ReleaseAsset>("ReleaseAsset");
 }
 
-void ImageSpriteLoader::Awake() {
+void SpriteKeyLoader::Awake() {
   isCreated_ = true;
   if (spriteKey_.empty()) {
     ClearTarget();
@@ -80,9 +80,9 @@ void ImageSpriteLoader::Awake() {
   SetSpriteKey(authored);
 }
 
-void ImageSpriteLoader::OnDestroy() { ReleaseAsset(); }
+void SpriteKeyLoader::OnDestroy() { ReleaseAsset(); }
 
-void ImageSpriteLoader::SetSpriteKey(const std::string& value) {
+void SpriteKeyLoader::SetSpriteKey(const std::string& value) {
   if (!isCreated_) {
     spriteKey_ = value;
     return;
@@ -102,13 +102,10 @@ void ImageSpriteLoader::SetSpriteKey(const std::string& value) {
   }
   atlasKey_ = "Atlas/" + parts[0];
   Engine::Ref<Engine::Sprite> sprite = ResourceManager::LoadSprite(atlasKey_, parts[1]);
-  if (Engine::UI::Image* image = Target.Get()) {
-    image->SetSprite(sprite.Get());
-    image->SetEnabled(true);
-  }
+  ShowSprite(sprite.Get());
 }
 
-void ImageSpriteLoader::ReleaseAsset() {
+void SpriteKeyLoader::ReleaseAsset() {
   if (!atlasKey_.empty()) {
     ResourceManager::Release(atlasKey_);
     atlasKey_.clear();
@@ -117,10 +114,41 @@ void ImageSpriteLoader::ReleaseAsset() {
   ClearTarget();
 }
 
+void ImageSpriteLoader::Describe(Engine::Class<ImageSpriteLoader, SpriteKeyLoader>& type) {
+  type.Name("Fenwrit", "ImageSpriteLoader");
+  type.Field<&ImageSpriteLoader::Target>("Target");
+}
+
+void ImageSpriteLoader::ShowSprite(Engine::Sprite* sprite) {
+  if (Engine::UI::Image* image = Target.Get()) {
+    image->SetSprite(sprite);
+    image->SetEnabled(true);
+  }
+}
+
 void ImageSpriteLoader::ClearTarget() {
   if (Engine::UI::Image* image = Target.Get()) {
     image->SetSprite(nullptr);
     image->SetEnabled(false);
+  }
+}
+
+void UIParticleSpriteLoader::Describe(Engine::Class<UIParticleSpriteLoader, SpriteKeyLoader>& type) {
+  type.Name("Fenwrit", "UIParticleSpriteLoader");
+  type.Field<&UIParticleSpriteLoader::Target>("Target");
+}
+
+void UIParticleSpriteLoader::ShowSprite(Engine::Sprite* sprite) {
+  if (Engine::Widgets::UIParticle* particle = Target.Get()) {
+    particle->SetSprite(sprite);
+    particle->SetEnabled(true);
+  }
+}
+
+void UIParticleSpriteLoader::ClearTarget() {
+  if (Engine::Widgets::UIParticle* particle = Target.Get()) {
+    particle->SetSprite(nullptr);
+    particle->SetEnabled(false);
   }
 }
 

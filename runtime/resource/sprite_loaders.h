@@ -11,7 +11,8 @@
 // `ImageSpriteLoader` shows the sprite named by a sprite key ("atlas$sprite")
 // on its UI image and gives the atlas's reference back when the key changes
 // or the component goes. Before the component is created a key is only
-// stored; the authored key loads on creation.
+// stored; the authored key loads on creation. `UIParticleSpriteLoader` does
+// the same for a UI particle effect.
 
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/scene/component.h"
 #include "engine/ui/graphic.h"
+#include "engine/widgets/ui_particle.h"
 
 namespace Drask::Resource {
 
@@ -51,15 +53,16 @@ class SpriteAtlasMgr : public Engine::Component {
 
 namespace Fenwrit {
 
-class ImageSpriteLoader : public Engine::Component {
+// What both loaders share: the key, the atlas reference it holds and the
+// life cycle. The concrete loader shows a sprite on its target.
+class SpriteKeyLoader : public Engine::Component {
  public:
-  static void Describe(Engine::Class<ImageSpriteLoader, Engine::Component>& type);
+  static void Describe(Engine::Class<SpriteKeyLoader, Engine::Component>& type);
 
   const std::string& SpriteKey() const { return spriteKey_; }
   void SetSpriteKey(const std::string& value);
   void ReleaseAsset();
 
-  Engine::Handle<Engine::UI::Image> Target;
   bool isCreated_ = false;
   std::string spriteKey_;
   std::string atlasKey_;  // empty while no atlas is held
@@ -67,9 +70,31 @@ class ImageSpriteLoader : public Engine::Component {
  protected:
   void Awake() override;
   void OnDestroy() override;
+  // Shows the sprite (none when it was not found) and enables the target.
+  virtual void ShowSprite(Engine::Sprite* sprite) = 0;
+  // Clears the target's sprite and disables the target.
+  virtual void ClearTarget() = 0;
+};
 
- private:
-  void ClearTarget();
+class ImageSpriteLoader : public SpriteKeyLoader {
+ public:
+  static void Describe(Engine::Class<ImageSpriteLoader, SpriteKeyLoader>& type);
+  Engine::Handle<Engine::UI::Image> Target;
+
+ protected:
+  void ShowSprite(Engine::Sprite* sprite) override;
+  void ClearTarget() override;
+};
+
+// The same for the sprite of a UI particle effect.
+class UIParticleSpriteLoader : public SpriteKeyLoader {
+ public:
+  static void Describe(Engine::Class<UIParticleSpriteLoader, SpriteKeyLoader>& type);
+  Engine::Handle<Engine::Widgets::UIParticle> Target;
+
+ protected:
+  void ShowSprite(Engine::Sprite* sprite) override;
+  void ClearTarget() override;
 };
 
 }  // namespace Fenwrit

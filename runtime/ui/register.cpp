@@ -12,6 +12,7 @@
 #include "runtime/ui/masks.h"
 #include "runtime/ui/panel_clip_player.h"
 #include "runtime/ui/placement.h"
+#include "runtime/ui/scroll_views.h"
 #include "runtime/ui/text_effects.h"
 #include "runtime/ui/touch_gesture_listener.h"
 
@@ -52,6 +53,13 @@ void RegisterUiClasses(Engine::Registry& registry) {
   registry.Register<Fenwrit::ClampedContentSizeFitter>();
   registry.Register<_InputKeyBoard::KeyEvent>();
   registry.Register<_InputKeyBoard>();
+  registry.Register<Fenwrit::OptimizedScrollView>();
+  registry.Register<Fenwrit::BaseCellViewsHolder>();
+  registry.Register<Fenwrit::GridScrollView>();
+  registry.Register<Fenwrit::ScrollToChild>();
+  registry.Register<Vintar::MyParams>();
+  registry.Register<Vintar::MyItemViewsHolder>();
+  registry.Register<Vintar::CenterScrollView>();
 }
 
 }  // namespace Drask

@@ -118,6 +118,43 @@ TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot)
   EXPECT_GT(bytes.str().size(), 20000u) << "a picture of many colours compresses less";
 }
 
+TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScreenshot) {
+  Tests::TempFolder project;
+  project.Write("Assets/StreamingAssets/stage", "Local");
+  project.Write("Assets/StreamingAssets/config.json", "{}");
+  ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
+                              Tests::Quote(project.Path() / "Assets")),
+            0);
+  std::ifstream scene(gSample + "/Assets/Scenes/Lists.scene");
+  std::ifstream tour(gSample + "/Assets/Game/Scripts/LuaScripts/Game/ListsTour.lua");
+  std::stringstream sceneText, tourText;
+  sceneText << scene.rdbuf();
+  tourText << tour.rdbuf();
+  // The scene with a boot object in front, which starts the scripts.
+  std::string boot = sceneText.str();
+  const size_t objects = boot.find('[');
+  ASSERT_NE(objects, std::string::npos);
+  boot.insert(objects + 1, R"({"name": "Main", "components": [{"class": "Drask.Main", "fields": {
+      "debug_root": {"ref": "Main/Debug"}, "pool_root": {"ref": "Main/PoolRoot"}}}],
+      "children": [{"name": "Debug", "active": false}, {"name": "PoolRoot"}]},)");
+  project.Write("Assets/Scenes/Boot.scene", boot);
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/ListsTour.lua", tourText.str());
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'ListsTour'");
+  const std::string png = (project.Path() / "lists.png").string();
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
+                     Tests::Quote(png),
+                 &out),
+            0);
+  for (const char* line : {"the list shows items 500000 to 500007 with 9 objects", "row 7 is in the middle"})
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  std::ifstream file(png, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_GT(bytes.str().size(), 10000u);
+}
+
 TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldAndSwitchesEveryText) {
   Tests::TempFolder project;
   project.Write("Assets/StreamingAssets/stage", "Local");

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/reflect/registry.h"
+#include "engine/reflect/script_api.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -47,6 +50,12 @@ const std::set<std::string> kLeftOut = {
     "Engine.WebRequest.*",
 };
 
+// Counts that size a buffer: they get small and invalid numbers only, since
+// a count of billions would only exhaust memory.
+const std::set<std::string> kCounts = {
+    "Engine.LineRenderer.positionCount",
+};
+
 // The walk, in Lua: one call of `walk(i)` per class, with a frame between.
 const char* kWalker = R"lua(
 local E = Host.Engine
@@ -71,6 +80,10 @@ local values = {nil, false, true, 0, -1, 1.5, 2^31, -2^31 - 1, math.maxinteger, 
                 1e308, -1e308, 0/0, math.huge, -math.huge, 'walk_a', 'walk_dir/walk_b.txt', '',
                 {}, {1, 2, 3}, {'walk_a'}, function() end, dead, other}
 local nvalues = 24
+-- For counts: the same without the numbers that would size a huge buffer.
+local small = {nil, false, true, 0, -1, 1.5, -2^31 - 1, math.mininteger, -1e308, 0/0, -math.huge, 'walk_a', {},
+               dead, other}
+local nsmall = 15
 
 local argLists = {{n = 0}}
 for i = 1, nvalues do argLists[#argLists + 1] = {n = 1, values[i]} end
@@ -88,8 +101,13 @@ local function try(f, ...)
   if not ok then errors = errors + 1 end
 end
 
-local function callAll(f, receiver)
-  for _, a in ipairs(argLists) do
+local smallLists = {{n = 0}}
+for i = 1, nsmall do smallLists[#smallLists + 1] = {n = 1, small[i]} end
+for i = 1, nsmall do smallLists[#smallLists + 1] = {n = 2, small[i], small[i]} end
+smallLists[#smallLists + 1] = {n = 4, 0, 0, 0, 0}
+
+local function callAll(m, f, receiver)
+  for _, a in ipairs(m.count and smallLists or argLists) do
     if receiver == nil then
       try(f, table.unpack(a, 1, a.n))
     else
@@ -121,20 +139,22 @@ function walk(i)
   local instance, holder = instanceOf(entry, cls)
   for _, m in ipairs(entry.members) do
     if m.kind == 'Constructor' then
-      callAll(cls)
+      callAll(m, cls)
     elseif m.static then
       if m.kind == 'Method' then
         local ok, f = pcall(function() return cls[m.name] end)
-        if ok and type(f) == 'function' then callAll(f) end
+        if ok and type(f) == 'function' then callAll(m, f) end
       else
         try(function() return cls[m.name] end)
-        for v = 1, nvalues do try(function() cls[m.name] = values[v] end) end
+        local vs, n = values, nvalues
+        if m.count then vs, n = small, nsmall end
+        for v = 1, n do try(function() cls[m.name] = vs[v] end) end
       end
     elseif instance ~= nil then
       if m.kind == 'Method' then
         local ok, f = pcall(function() return instance[m.name] end)
         if ok and type(f) == 'function' then
-          callAll(f, instance)
+          callAll(m, f, instance)
           for _, wrong in ipairs({0, 'walk_a', {}, dead, other}) do try(f, wrong) end
           try(f)
         end
@@ -145,7 +165,9 @@ function walk(i)
       else
         try(function() return instance[m.name] end)
         if not m.readOnly then
-          for v = 1, nvalues do try(function() instance[m.name] = values[v] end) end
+          local vs, n = values, nvalues
+          if m.count then vs, n = small, nsmall end
+          for v = 1, n do try(function() instance[m.name] = vs[v] end) end
         end
       end
     end
@@ -222,7 +244,8 @@ class ScriptSurface : public Tests::RuntimeFixture {
         if (LeftOut(c->fullName, m.name)) return;
         members += "{name=" + Quote(m.name) + ", kind=" + Quote(MemberKindName(m.kind)) +
                    ", static=" + (m.IsStatic() ? "true" : "false") +
-                   ", readOnly=" + ((m.flags & Engine::kReadOnly) || !m.set ? "true" : "false") + "},";
+                   ", readOnly=" + ((m.flags & Engine::kReadOnly) || !m.set ? "true" : "false") +
+                   ", count=" + (kCounts.count(c->fullName + "." + m.name) ? "true" : "false") + "},";
       };
       for (const Engine::ClassInfo* a = c; a; a = a->base) {
         a->ForEachMember([&](const Engine::Member& m) { add(m); });
@@ -264,6 +287,19 @@ TEST_F(ScriptSurface, EveryMemberReturnsOrRaisesALuaErrorWhateverItIsGiven) {
   // The walk left the working folder inside itself.
   for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::current_path()))
     EXPECT_EQ(e.path().filename().string().rfind("walk_", 0), 0u) << e.path();
+}
+
+// Script authors have no other reference than docs/script-api.md, so it must
+// say what the binding exposes.
+TEST_F(ScriptSurface, TheScriptReferenceSaysWhatTheBindingExposes) {
+  std::ostringstream written;
+  Engine::WriteScriptApi(Engine::Registry::Current(), written);
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::ifstream file(std::filesystem::path(source ? source : ".") / "docs" / "script-api.md", std::ios::binary);
+  std::stringstream kept;
+  kept << file.rdbuf();
+  EXPECT_TRUE(kept.str() == written.str()) << "docs/script-api.md is out of date: run make script-api";
+  EXPECT_NE(written.str().find("### `Fenwrit.LuaBehaviour`"), std::string::npos);
 }
 
 }  // namespace

@@ -36,9 +36,13 @@ class Gadget : public Engine::Object {
     type.Method<&Gadget::Make>("Make");
     type.Method<&Gadget::Scale>("Scale");
     type.Method<&Gadget::Root>("Root");
+    type.Method<&Gadget::Bits>("Bits");
+    type.Method<&Gadget::Half>("Half");
     type.Property<&Gadget::Where, &Gadget::SetWhere>("where");
   }
 
+  static int64_t Bits(uint32_t mask) { return mask; }
+  static int Half(int n) { return n / 2; }
   int Twice() const { return count * 2; }
   int Add(int n) {
     count += n;
@@ -176,6 +180,14 @@ TEST_F(BindingTest, NumberOnlyStaticsConvertLikeEveryOtherCall) {
       {"return Host.Test.Gadget.Scale(3)", "no overload takes (integer)"},
       {"return tostring(Host.Test.Gadget.Root(9))", "3.0"},
       {"return Host.Test.Gadget.Root(-1)", "Test.Gadget.Root: no root of a negative number"},
+      // An integer outside 32 bits is refused, never wrapped; an unsigned
+      // parameter takes -1 as all bits set.
+      {"return tostring(Host.Test.Gadget.Half(-2147483648))", "-1073741824"},
+      {"return Host.Test.Gadget.Half(4294967301)", "argument 1: expected integer, got integer out of range"},
+      {"return Host.Test.Gadget.Half(-2147483649)", "integer out of range"},
+      {"return Host.Test.Gadget.Half(2^40)", "integer out of range"},
+      {"return tostring(Host.Test.Gadget.Bits(-1))", "4294967295"},
+      {"return Host.Test.Gadget.Bits(4294967296)", "integer out of range"},
   };
   for (const Case& c : cases) {
     std::string got = Error(c.chunk);
@@ -271,6 +283,7 @@ TEST_F(BindingTest, BadCallsAreLuaErrorsThatNameWhatWentWrong) {
       {"Host.Test.Gadget():Add(1, 2, 3)", "Test.Gadget.Add: no overload takes (integer, integer, integer)"},
       {"Host.Test.Gadget():Fail()", "Test.Gadget.Fail: missing-key"},
       {"Host.Test.Gadget():Add(0/0)", "expected integer, got number out of range"},
+      {"Host.Test.Gadget():Add(2^40)", "Test.Gadget.Add: argument 1: expected integer, got integer out of range"},
       {"Host.Test.Gadget().nope = 1", "Test.Gadget: no writable member 'nope'"},
       {"local o = Host.Engine.SceneObject('x'); Host.Engine.SceneObject.DestroyImmediate(o); return o.name",
        "has been destroyed"},

@@ -1,5 +1,5 @@
 #pragma once
-// A running runtime showing the sample's controls scene on a 1280 x 720
+// A running runtime showing one of the sample's scenes on a 1280 x 720
 // screen, with helpers that feed the pointer and step frames.
 
 #include <cstdlib>
@@ -12,16 +12,16 @@
 
 namespace Tests {
 
-class ControlsScene : public RuntimeFixture {
+// The scene is loaded and awake; its components start with the first frame.
+class SampleScene : public RuntimeFixture {
  protected:
-  ControlsScene() {
+  explicit SampleScene(const std::string& name) {
     const char* source = std::getenv("QM_SOURCE_DIR");
     const std::filesystem::path scene =
-        std::filesystem::path(source ? source : ".") / "sample" / "Assets" / "Scenes" / "Controls.scene";
+        std::filesystem::path(source ? source : ".") / "sample" / "Assets" / "Scenes" / (name + ".scene");
     app_.sceneResolver = [scene](const std::string&) { return std::optional<std::filesystem::path>(scene); };
     Launch("");
-    app_.LoadScene("Controls");
-    Frames(1);
+    app_.LoadScene(name);
   }
 
   // Press and release at a screen point, one frame each.
@@ -44,6 +44,12 @@ class ControlsScene : public RuntimeFixture {
     Engine::InputFeed::ReleaseMouse(0);
     Frames(1);
   }
+};
+
+// The controls scene after its first frame.
+class ControlsScene : public SampleScene {
+ protected:
+  ControlsScene() : SampleScene("Controls") { Frames(1); }
 };
 
 }  // namespace Tests

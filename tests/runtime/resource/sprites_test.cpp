@@ -121,6 +121,29 @@ TEST_F(Sprites, TheImageLoaderLoadsItsAuthoredKeyAndGivesTheAtlasBack) {
   }
 }
 
+TEST_F(Sprites, TheParticleLoaderTakesAKeySetBeforeItsStartAndGivesTheAtlasBackWhenDestroyed) {
+  Run(R"(
+    sparks = E.SceneObject('Sparks'); sparks:SetActive(false)
+    sparks:AddComponent(E.RectTransform); sparks.transform:SetParent(canvas.transform, false)
+    fx = sparks:AddComponent(E.Widgets.UIParticle)
+    sparkLoader = sparks:AddComponent(Host.Fenwrit.UIParticleSpriteLoader)
+    sparkLoader.Target = fx
+    sparkLoader.SpriteKey = 'Common$red'
+  )");
+  EXPECT_TRUE(RunBool("return fx.sprite == nil"));  // only stored until the component is created
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 0u);
+  Run("sparks:SetActive(true)");
+  EXPECT_TRUE(RunBool("return fx.enabled and fx.sprite.name == 'red'"));
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 1u);
+  EXPECT_EQ(RunText("return fx.mainTexture.name"), "atlas/common");
+  Run("sparkLoader.SpriteKey = 'Other$blue'");
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 0u);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/other"), 1u);
+  Run("E.SceneObject.Destroy(sparks)");
+  Frames(1);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/other"), 0u);
+}
+
 TEST_F(Sprites, AtlasesNamedByTagAreBoundWhenTheirImageIsShown) {
   Run(R"(
     Host.Engine.SceneObject('Boot'):AddComponent(Host.Drask.Resource.SpriteAtlasMgr)
