@@ -11,6 +11,7 @@
 #include "runtime/mvvm/pointer_watchers.h"
 #include "runtime/mvvm/view_watcher.h"
 #include "runtime/mvvm/view_watcher_collector.h"
+#include "runtime/mvvm/widget_watchers.h"
 
 template <>
 struct Engine::Describer<Fenwrit::MVVM::Watcher::GroupType> {
@@ -106,6 +107,13 @@ void RegisterMvvmClasses(Engine::Registry& registry) {
   registry.Register<Watcher::PointerExitWatcher>();
   registry.Register<Watcher::AnimationEventWatcher>();
   registry.Register<Watcher::LongTouchWatcher>();
+  // The UI particle effect and the centring list.
+  registry.Register<Watcher::UIParticleCountWatcher>();
+  registry.Register<Watcher::UIParticleSpriteWatcher>();
+  registry.Register<Watcher::UIParticleTargetWatcher>();
+  registry.Register<Watcher::UIParticleActionWatcher>();
+  registry.Register<Vintar::CenterScrollViewActionWatcher>();  // not exported by name
+  registry.Register<Vintar::CenterScrollViewValueWatcher>();   // not exported by name
   // Counting numbers.
   registry.Register<Watcher::NumberDanceWatcher>();
   registry.Register<Watcher::LocalizedNumberDanceWatcher>();
