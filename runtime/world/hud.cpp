@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "engine/scene/transform.h"
 
@@ -87,6 +88,13 @@ Engine::Ref<Engine::Tween> HUDCombatText::TweenText(float endValue, float durati
 
 void Engine::Describer<StructData>::Describe(Engine::Class<StructData>& type) {
   type.Name("", "StructData");
+  // Scene files and scripts write one as five numbers: the threshold, then the colour.
+  type.Info().structFromList = [](std::span<const Engine::Value> n, void* out) {
+    auto get = [&](size_t i, float otherwise) {
+      return i < n.size() ? static_cast<float>(n[i].AsNumber()) : otherwise;
+    };
+    *static_cast<StructData*>(out) = StructData{get(0, 0), Engine::Color{get(1, 1), get(2, 1), get(3, 1), get(4, 1)}};
+  };
   type.Field<&StructData::Value>("Value");
   type.Field<&StructData::Color>("Color");
 }
