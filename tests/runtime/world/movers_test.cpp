@@ -16,7 +16,7 @@ class Movers : public Tests::WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
     Run("unit = E.SceneObject('Unit'); arrivals = 0; function arrive() arrivals = arrivals + 1 end");
-    Attach<MoveAgent>("Unit", "agent");
+    Attach<MoveAgent>("unit", "agent");
   }
 };
 
@@ -128,7 +128,7 @@ class Probes : public Tests::WorldFixture {
       function note(tag) return function(a, b) calls[#calls + 1] = tag .. (a and (' ' .. tostring(type(a) == 'number' and math.floor(a * 10) / 10 or a.sceneObject.name)) or '') end end
       function heard() local s = table.concat(calls, ', '); calls = {}; return s end
     )");
-    Attach<Drask::CollisionUtils>("Unit", "probe");
+    Attach<Drask::CollisionUtils>("unit", "probe");
   }
   std::string Heard() { return RunText("return heard()"); }
 };
@@ -210,7 +210,7 @@ TEST_F(Probes, LeavingTheViewCallsOncePerExitAndNoCameraIsNoCall) {
 }
 
 TEST_F(Movers, ClipEventsReachTheLiveEnvironmentsGlobalEvent) {
-  Attach<AnimationEvent>("Unit", "events");
+  Attach<AnimationEvent>("unit", "events");
   Run("events:TriggerLuaEvent('early')");  // no GlobalEvent yet: nothing, no error
   Run("heardEvents = {}; function GlobalEvent(name) heardEvents[#heardEvents + 1] = name end");
   Run("events:TriggerLuaEvent('hit')");

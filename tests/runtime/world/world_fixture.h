@@ -19,10 +19,13 @@ class WorldFixture : public RuntimeFixture {
     Run("E = Host.Engine");
   }
 
+  // `object` is a Lua expression for the scene object, which may be inactive
+  // (so the component wakes only when the script activates it).
   template <typename T>
   T* Attach(const std::string& object, const std::string& global) {
-    Engine::SceneObject* o = Engine::SceneObject::Find(object);
+    auto* o = dynamic_cast<Engine::SceneObject*>(Run("return " + object).AsObject());
     EXPECT_NE(o, nullptr) << object;
+    if (!o) return nullptr;
     T* c = o->AddComponent<T>();
     Drask::LuaModule::Inst()->LuaEnv()->SetGlobal(global, Engine::Value::FromObject(c, &Engine::TypeOf<T>()));
     return c;
