@@ -233,10 +233,14 @@ void AnimationRealPlay::Update() {
       case Engine::WrapMode::Default:
       case Engine::WrapMode::Once:
         if (_time > length) {
+          // The end: the first frame's pose, then the player stops.
           _time = 0;
+          state->SetNormalizedTime(0);
+          a->Sample();
           a->Stop();
+          break;
         }
-        state->SetNormalizedTime(length > 0 ? _time / length : 0);
+        state->SetNormalizedTime(n);
         break;
       case Engine::WrapMode::PingPong: {
         const float x = n - 2 * std::floor(n / 2);
