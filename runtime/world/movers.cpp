@@ -25,6 +25,10 @@ Vector3 Normalised(const Vector3& v) {
 
 bool IsZero(const Vector3& v) { return glm::dot(v, v) < kNoVector; }
 
+// A root object's world position is its local one: reading that spares the
+// world matrix, which every step would otherwise rebuild.
+Vector3 PositionOf(const Engine::Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
+
 float FrameTime() { return static_cast<float>(Engine::Application::Current().clock().deltaTime); }
 
 }  // namespace
@@ -125,7 +129,8 @@ void MoveAgent::UpdateDir() {
 void MoveAgent::Update() {
   if (arrived) return;
   Engine::Transform* t = transform();
-  if (has_target_pos && WithinRange(t->position(), target_pos, stop_distance)) {
+  const Vector3 here = PositionOf(*t);
+  if (has_target_pos && WithinRange(here, target_pos, stop_distance)) {
     has_target_pos = false;
     arrived = true;
     Callback call = std::move(arrived_call);
@@ -134,7 +139,6 @@ void MoveAgent::Update() {
     return;
   }
   if (is_paused || !(speed > 0)) return;
-  const Vector3 here = t->position();
   const Vector3 way = has_target_pos ? Normalised(target_pos - here) : direction;
   t->SetPosition(here + way * (speed * FrameTime()));
   if (update_dir) UpdateDir();
