@@ -131,8 +131,8 @@ int SoakGhostTrail() {
 
 int main(int argc, char** argv) {
   Engine::Log::SetEnabled(false);
-  const int ratios = Bench::RunAndCompare(
-      argc, argv, {{"10k movers frame/bare loop", "BM_MoveAgentFrame", "BM_BareMoveLoop", 5.0}});
+  const int ratios =
+      Bench::RunAndCompare(argc, argv, {{"10k movers frame/bare loop", "BM_MoveAgentFrame", "BM_BareMoveLoop", 5.0}});
   const int soak = SoakGhostTrail();
   return ratios | soak;
 }

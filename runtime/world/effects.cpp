@@ -15,11 +15,11 @@ using Engine::Vector2;
 using Engine::Vector3;
 
 constexpr float kNoLength = 1e-5f;
-constexpr float kStill = 1e-10f;          // squared distance of a model that did not move
-constexpr float kUVWrap = 100000;         // texture offsets wrap past this
-constexpr float kOnceBurst = 30;          // particles of the burst a single-burst flight makes
+constexpr float kStill = 1e-10f;           // squared distance of a model that did not move
+constexpr float kUVWrap = 100000;          // texture offsets wrap past this
+constexpr float kOnceBurst = 30;           // particles of the burst a single-burst flight makes
 constexpr float kOnceBurstRepeat = 0.01f;  // its repeat interval, seconds
-constexpr float kDelaySlack = 0.01f;      // added to a flight's delay
+constexpr float kDelaySlack = 0.01f;       // added to a flight's delay
 
 const Engine::Clock& Now() { return Engine::Application::Current().clock(); }
 
@@ -73,7 +73,7 @@ void ParticleTargetMove::Awake() {
 }
 
 void ParticleTargetMove::SetIcon(Engine::Texture2D* tex) {
-  texture = Engine::Ref<Engine::Texture2D>(tex);
+  if (texture.Get() != tex) texture = Engine::Ref<Engine::Texture2D>(tex);
   Engine::Renderer* r = particleRenderer.Get();
   if (!r || !block) return;
   block->SetTexture(textureName, tex);
@@ -189,7 +189,10 @@ void ShakeLight::Show(float /*max_width*/, float duration) {
   const Engine::Handle<Engine::LineRenderer> handle(line);
   auto pulse = [&](bool start, float from, float to, float at, float length, bool expo) {
     Engine::Ref<Engine::Tweener> t = Engine::New<Engine::Tweener>(
-        1, [from] { return Engine::Tweener::Values{from, 0, 0, 0}; },
+        1,
+        [from] {
+          return Engine::Tweener::Values{from, 0, 0, 0};
+        },
         [handle, start](const Engine::Tweener::Values& v) {
           if (Engine::LineRenderer* l = handle.Get()) (start ? l->startWidth : l->endWidth) = v[0];
         },
@@ -281,9 +284,8 @@ void GhostShadow::Bake(Engine::SkinnedMeshRenderer& source, float now) {
   item->deleteTime = now + duration;
   copy->AddComponent<Engine::MeshFilter>()->SetSharedMesh(mesh.Get());
   auto* renderer = copy->AddComponent<Engine::MeshRenderer>();
-  Engine::Ref<Engine::Material> material = source.sharedMaterial()
-                                               ? Engine::Material::Copy(source.sharedMaterial())
-                                               : Engine::Material::Make("GhostShadow");
+  Engine::Ref<Engine::Material> material =
+      source.sharedMaterial() ? Engine::Material::Copy(source.sharedMaterial()) : Engine::Material::Make("GhostShadow");
   material->SetShader(ghostShader.Get());
   material->SetFloat("_power", power);
   material->SetColor("_Color", shadowColor);

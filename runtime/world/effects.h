@@ -54,8 +54,8 @@ class ParticleTargetMove : public Engine::Component, public Engine::ParticleStop
 
   Engine::Ref<Engine::Texture2D> texture;
   int count = 25;
-  float speed = 0.1f;     // base flight speed, world units a second
-  float delayTime = 1;    // real seconds before the flight; 0.01 is added
+  float speed = 0.1f;   // base flight speed, world units a second
+  float delayTime = 1;  // real seconds before the flight; 0.01 is added
   float originEmissionRate = 0;
   bool isActive = false;  // the flight runs
   Engine::Handle<Engine::Transform> target;
@@ -119,7 +119,7 @@ class GhostShadow : public Engine::Component {
 
   Engine::Color shadowColor{0, 0, 0, 0};
   float power = 2;
-  float duration = 2;    // life of a copy, seconds
+  float duration = 2;     // life of a copy, seconds
   float interval = 0.1f;  // least seconds between two bakes
 
  protected:

@@ -16,9 +16,7 @@ Color MainColorOf(const Engine::Renderer* r) {
 
 }  // namespace
 
-void HangPoint::Describe(Engine::Class<HangPoint, Engine::Component>& type) {
-  type.Name("", "HangPoint");
-}
+void HangPoint::Describe(Engine::Class<HangPoint, Engine::Component>& type) { type.Name("", "HangPoint"); }
 
 void HangPointActor::Describe(Engine::Class<HangPointActor, HangPoint>& type) {
   type.Name("", "HangPointActor");

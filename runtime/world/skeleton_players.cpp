@@ -156,7 +156,8 @@ void SkeletonAnimManager::StopAnim(int trackIndex, float mixDuration) {
 void SkeletonAnimManager::Subscribe(const Callback& func) {
   // The play may have destroyed the skeleton (a warning handler, say).
   if (Engine::Skeleton* s = skeletonAnimation.Get())
-    SkeletonCompletion::Subscribe(*s->AnimationState(), func, AnimationStateComplete, Engine::Handle<Engine::Component>(this));
+    SkeletonCompletion::Subscribe(*s->AnimationState(), func, AnimationStateComplete,
+                                  Engine::Handle<Engine::Component>(this));
 }
 
 // ---- SkeletonPlayer
@@ -165,13 +166,13 @@ namespace Drask {
 
 void SkeletonPlayer::Describe(Engine::Class<SkeletonPlayer, Engine::Component>& type) {
   type.Field<&SkeletonPlayer::Target>("Target");
-  type.Method<&SkeletonPlayer::PlayAnim, &SkeletonPlayer::PlayAnimCall, &SkeletonPlayer::PlayAnimOnceCall>(
-      "PlayAnim");
+  type.Method<&SkeletonPlayer::PlayAnim, &SkeletonPlayer::PlayAnimCall, &SkeletonPlayer::PlayAnimOnceCall>("PlayAnim");
 }
 
 void SkeletonPlayer::Awake() {
   if (!Target) Target = GetComponent<Engine::Skeleton>();
-  if (Engine::Skeleton* s = Target.Get()) _animationState = Engine::Ref<Engine::SkeletonAnimationState>(s->AnimationState());
+  if (Engine::Skeleton* s = Target.Get())
+    _animationState = Engine::Ref<Engine::SkeletonAnimationState>(s->AnimationState());
 }
 
 void SkeletonPlayer::PlayAnim(const std::string& animationName, bool loop) {

@@ -163,9 +163,10 @@ TEST_F(Effects, AMovingModelLeavesFadingCopiesAndAStillOneNone) {
     most = std::max(most, Copies());
   }
   EXPECT_EQ(most, 5);
-  EXPECT_EQ(RunText("local o = E.SceneObject.Find('GhostShadow') local m = o:GetComponent(E.MeshRenderer).sharedMaterial "
-                    "return m.shader.name .. ' ' .. m:GetFloat('_power')"),
-            "Shader Graphs/XrayGhost 2.0");
+  EXPECT_EQ(
+      RunText("local o = E.SceneObject.Find('GhostShadow') local m = o:GetComponent(E.MeshRenderer).sharedMaterial "
+              "return m.shader.name .. ' ' .. m:GetFloat('_power')"),
+      "Shader Graphs/XrayGhost 2.0");
   Frames(40);
   EXPECT_EQ(Copies(), 0);
 }
@@ -222,8 +223,7 @@ TEST_F(Effects, SmallComponentsDoTheirOneThing) {
 
   Attach<UVscroll>("water", "scroll");
   Frames(30);
-  EXPECT_NEAR(Num("water:GetComponent(E.MeshRenderer).material.mainTextureOffset.y"),
-              0.5 * Num("E.Time.time"), 1e-4);
+  EXPECT_NEAR(Num("water:GetComponent(E.MeshRenderer).material.mainTextureOffset.y"), 0.5 * Num("E.Time.time"), 1e-4);
 
   Attach<LineFenceRange>("fence", "fenceRange");
   Run("fenceRange.lineRenderer = fenceLine; fenceRange.edgeCollider2D = edge; fenceRange:SetEdgeColliderPoints()");
@@ -257,7 +257,8 @@ TEST_F(Effects, SmallComponentsDoTheirOneThing) {
   EXPECT_LE(RunInt("return trail.positionCount"), 1);  // at most the point of this frame
 
   // A particle system plays whenever its player is enabled.
-  Run("sparks = E.SceneObject('Sparks'); ps = sparks:AddComponent(E.ParticleSystem); ps:Stop(); sparks:SetActive(false)");
+  Run("sparks = E.SceneObject('Sparks'); ps = sparks:AddComponent(E.ParticleSystem); ps:Stop(); "
+      "sparks:SetActive(false)");
   Attach<ParticlePlay>("sparks", "player");
   Run("sparks:SetActive(true)");
   EXPECT_TRUE(Truth("ps.isPlaying"));

@@ -4,9 +4,9 @@
 // triggers and the edge of the view once each; clip events reach the
 // scripts' `GlobalEvent` of the environment that is live.
 
+#include "runtime/world/movers.h"
 #include "engine/scene/application.h"
 #include "runtime/boot/lua_module.h"
-#include "runtime/world/movers.h"
 #include "tests/runtime/world/world_fixture.h"
 
 namespace {
@@ -183,7 +183,8 @@ TEST_F(Probes, TriggersReachTheScriptAndACallbackMayDestroyTheUnit) {
   Frames(3);
   Run("probe:SetTriggerEnterCall(function(c) note('boom')(c); E.SceneObject.Destroy(unit) end)");
   Run("probe:OpenRayCast(-1, 10, E.Vector3(0, 0, 1)); probe:SetWallTrigger(note('wall'))");
-  Run("other = E.SceneObject('Other'); other:AddComponent(E.BoxCollider); other.transform.position = E.Vector3(0, 1, 4)");
+  Run("other = E.SceneObject('Other'); other:AddComponent(E.BoxCollider); other.transform.position = E.Vector3(0, 1, "
+      "4)");
   Frames(1);
   EXPECT_EQ(Heard(), "enter Mine, boom Other");
   Frames(2);
@@ -205,7 +206,7 @@ TEST_F(Probes, LeavingTheViewCallsOncePerExitAndNoCameraIsNoCall) {
   }
   const std::string heard = Heard();
   ASSERT_EQ(std::count(heard.begin(), heard.end(), ','), 1) << heard;
-  EXPECT_EQ(heard.substr(0, 5), "edge ");                   // right of the view: viewport x above 1
+  EXPECT_EQ(heard.substr(0, 5), "edge ");                 // right of the view: viewport x above 1
   EXPECT_EQ(heard.substr(heard.size() - 8), "edge 0.5");  // above the view, in the middle
 }
 
@@ -216,11 +217,12 @@ TEST_F(Movers, ClipEventsReachTheLiveEnvironmentsGlobalEvent) {
   Run("events:TriggerLuaEvent('hit')");
   EXPECT_EQ(RunText("return table.concat(heardEvents, ' ')"), "hit");
 
-  Script("Bootstrap", "heardEvents = {}; function GlobalEvent(name) heardEvents[#heardEvents + 1] = 'new ' .. name end");
+  Script("Bootstrap",
+         "heardEvents = {}; function GlobalEvent(name) heardEvents[#heardEvents + 1] = 'new ' .. name end");
   Drask::LuaModule::Inst()->ReEnter();
   Frames(20);
-  auto* component = static_cast<AnimationEvent*>(
-      Engine::SceneObject::Find("Unit")->GetComponent(&Engine::TypeOf<AnimationEvent>()));
+  auto* component =
+      static_cast<AnimationEvent*>(Engine::SceneObject::Find("Unit")->GetComponent(&Engine::TypeOf<AnimationEvent>()));
   ASSERT_NE(component, nullptr);
   component->TriggerLuaEvent("cast");
   EXPECT_EQ(RunText("return table.concat(heardEvents, ' ')"), "new cast");

@@ -4,8 +4,8 @@
 // mixing to the empty animation, and a legacy clip and a particle system
 // that keep moving while the game's time scale is 0.
 
-#include "engine/animation/skeleton.h"
 #include "runtime/world/skeleton_players.h"
+#include "engine/animation/skeleton.h"
 #include "tests/runtime/world/world_fixture.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(Skeletons, TheManagerReadsTheBoundsAndDrivesTheOutline) {
             "1.0 5.0");
   Run("manager:SetStrokeSize(8); outline:GetPropertyBlock(block)");
   EXPECT_DOUBLE_EQ(Num("block:GetFloat('_OutlineWidth')"), 8);
-  EXPECT_DOUBLE_EQ(Num("manager.strokeSize"), 5);  // applied, not stored
+  EXPECT_DOUBLE_EQ(Num("manager.strokeSize"), 5);                  // applied, not stored
   Run("manager.strokeSize = 5; outline:GetPropertyBlock(block)");  // the same value: not applied again
   EXPECT_DOUBLE_EQ(Num("block:GetFloat('_OutlineWidth')"), 8);
 }
@@ -62,7 +62,7 @@ TEST_F(Skeletons, EachPlayWithACallbackHearsOneCompletion) {
   Run("manager:PlayAnim(0, 'raise', true, note('first'))");
   Frames(2, 0.25);
   Run("manager:PlayAnim(0, 'raise', true, note('second'))");  // replaces the first before it completes
-  Frames(16, 0.25);                                            // four laps
+  Frames(16, 0.25);                                           // four laps
   EXPECT_EQ(Heard(), "first:raise second:raise");
 
   // Through the skeleton's own animation name and loop flag; a looping play's callback comes after the first lap.
@@ -142,7 +142,7 @@ TEST_F(RealTime, AClipRunsWhileTheGameIsPausedAndAOnceClipEndsAtItsFirstFrame) {
   EXPECT_FALSE(Truth("anim.isPlaying"));
 
   Run("anim:GetState('lift').wrapMode = 4; real:Play('lift')");  // ping-pong
-  Frames(90);  // 1.5 s: on the way back
+  Frames(90);                                                    // 1.5 s: on the way back
   EXPECT_EQ(RunText("return Y()"), "1.00");
 
   Run("real.unScaledTime = false");
