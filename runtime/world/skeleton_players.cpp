@@ -36,6 +36,7 @@ void SkeletonCompletion::Subscribe(Engine::SkeletonAnimationState& state, const 
 
 void SkeletonAnimManager::Describe(Engine::Class<SkeletonAnimManager, Engine::Component>& type) {
   type.Name("", "SkeletonAnimManager");
+  type.Hidden();
   type.Field<&SkeletonAnimManager::skeletonAnimation>("skeletonAnimation");
   type.Field<&SkeletonAnimManager::renderExistingMesh>("renderExistingMesh");
   type.Field<&SkeletonAnimManager::skeletonAnchor>("skeletonAnchor");

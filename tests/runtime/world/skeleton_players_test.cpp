@@ -29,10 +29,10 @@ class Skeletons : public Tests::WorldFixture {
       function note(tag) return function(track) heard[#heard + 1] = tag .. (track and (':' .. track.animationName) or '') end end
       function Heard() local s = table.concat(heard, ' '); heard = {}; return s end
     )");
-    Engine::SceneObject::Find("Hero");  // inactive: reached through the script's handle
     auto* skeleton = dynamic_cast<Engine::Skeleton*>(Run("return skeleton").AsObject());
     skeleton->SetSkeletonDataAsset(data_.Get());
-    Run("manager = hero:AddComponent(Host.SkeletonAnimManager); hero:SetActive(true)");
+    Attach<SkeletonAnimManager>("hero", "manager");
+    Run("hero:SetActive(true)");
   }
   std::string Heard() { return RunText("return Heard()"); }
   Engine::Ref<Engine::SkeletonData> data_;
@@ -83,9 +83,9 @@ TEST_F(Skeletons, StoppingMixesTheTrackToEmptyAndNoSkeletonIsNoEffect) {
   Frames(3, 0.25);
   EXPECT_TRUE(Truth("skeleton.AnimationState:GetCurrent(1) == nil"));
 
+  Run("bare = E.SceneObject('Bare')");
+  Attach<SkeletonAnimManager>("bare", "empty");
   Run(R"(
-    local bare = E.SceneObject('Bare')
-    empty = bare:AddComponent(Host.SkeletonAnimManager)
     empty:PlayAnim('raise', true, note('never')); empty:PlayAnim(0, 'raise', false); empty:StopAnim(0, 1)
     empty.AnimationName = 'raise'; empty.AnimationLoop = true
     player = bare:AddComponent(Host.Drask.SkeletonPlayer)
