@@ -1,36 +1,15 @@
 #pragma once
-// Counts the native allocations of a benchmark program and the bytes they
-// hold, so a run can show that a frame makes none or that a soak stays flat.
-// Include it from exactly one file of a program: it replaces the global
-// operator new and delete.
-
-#include <malloc.h>
+// The native allocations of a benchmark program and the bytes they hold, so
+// a run can show that a frame makes none or that a soak stays flat. A program
+// that reads them links counted_new.cpp, which replaces the global operator
+// new and delete.
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace Bench {
 
-inline std::atomic<int64_t> gNews{0};
-inline std::atomic<int64_t> gHeldBytes{0};
+extern std::atomic<int64_t> gNews;
+extern std::atomic<int64_t> gHeldBytes;
 
 }  // namespace Bench
-
-void* operator new(size_t n) {
-  Bench::gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) {  // NOLINT
-    Bench::gHeldBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-  }
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  if (p) Bench::gHeldBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);  // NOLINT
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop

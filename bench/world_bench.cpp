@@ -105,9 +105,10 @@ int SoakGhostTrail() {
   skin->transform()->SetParent(model->transform(), false);
   auto* renderer = skin->AddComponent<Engine::SkinnedMeshRenderer>();
   Engine::Ref<Engine::Mesh> mesh = Engine::Mesh::Make();
-  std::vector<Engine::Vector3> quad;
-  for (int i = 0; i < 64; ++i) quad.emplace_back(static_cast<float>(i % 8), static_cast<float>(i / 8), 0);
-  mesh->SetPositions(quad);
+  std::vector<Engine::Vector3> grid;  // 64 vertices to bake
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) grid.emplace_back(static_cast<float>(x), static_cast<float>(y), 0);
+  mesh->SetPositions(grid);
   renderer->SetSharedMesh(mesh.Get());
   renderer->SetSharedMaterial(Engine::Material::Make("Hero").Get());
   auto* ghost = model->AddComponent<GhostShadow>();

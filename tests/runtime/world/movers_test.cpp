@@ -191,6 +191,22 @@ TEST_F(Probes, TriggersReachTheScriptAndACallbackMayDestroyTheUnit) {
   EXPECT_TRUE(Truth("Host.Drask.Utils.EngineUtils.IsNull(unit)"));
 }
 
+TEST_F(Probes, FlatTriggersReachTheirOwnFunctions) {
+  Run(R"(
+    unit:AddComponent(E.Rigidbody2D)
+    local own = unit:AddComponent(E.CircleCollider2D); own.isTrigger = true
+    coin = E.SceneObject('Coin'); coin:AddComponent(E.CircleCollider2D); coin.transform.position = E.Vector3(0.2, 1, 0)
+    probe:SetTriggerEnterCall(note('3d'))
+    probe:SetTriggerEnter2DCall(note('enter2d'))
+    probe:SetTriggerExit2DCall(note('exit2d'))
+  )");
+  Frames(3);
+  EXPECT_EQ(Heard(), "enter2d Coin");
+  Run("coin.transform.position = E.Vector3(9, 1, 0)");
+  Frames(3);
+  EXPECT_EQ(Heard(), "exit2d Coin");
+}
+
 TEST_F(Probes, LeavingTheViewCallsOncePerExitAndNoCameraIsNoCall) {
   Run("probe:SetTriggerScreenEdgeCall(note('edge'))");
   Frames(2);  // no main camera yet: nothing to test against
