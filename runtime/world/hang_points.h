@@ -1,7 +1,7 @@
 #pragma once
 // Hang points: one component on the root of a world template that names the
 // template's anchors (where things attach or spawn, colliders, renderers,
-// materials, effects, UI parts) under fixed field names. The template's
+// materials, effects, UI pieces) under fixed field names. The template's
 // author fills them in the scene; scripts fetch the one component and reach
 // every anchor through it. Every field is visible to scripts and writable.
 //

@@ -13,7 +13,7 @@ namespace Drask {
 
 void RegisterWorldClasses(Engine::Registry& registry) {
   registry.Register<CameraController>();
-  // Movers and orientation helpers; only `RotationFollow` is reached by name.
+  // Movers and orientation components; only `RotationFollow` is reached by name.
   registry.Register<MoveAgent>();
   registry.Register<CollisionUtils>();
   registry.Register<AnimationEvent>();

@@ -38,30 +38,30 @@ TEST_F(HangPoints, AUnitTintsOnlyWhenEditableAndRestoresItsOwnColours) {
     unit = E.SceneObject('Unit'):AddComponent(Host.HangPointActor)
     local _, red = model('Body', 1, 0, 0)
     local _, green = model('Arm', 0, 1, 0)
-    parts = {red, green}
-    unit._renderers = parts
+    bodies = {red, green}
+    unit._renderers = bodies
     unit.gray = true
   )");
   EXPECT_TRUE(Truth("unit.gray"));
-  EXPECT_EQ(RunText("return tinted(parts[1])"), "none");  // not editable: stored, not tinted
+  EXPECT_EQ(RunText("return tinted(bodies[1])"), "none");  // not editable: stored, not tinted
 
   Run("unit.canEdit = true; unit.gray = false");
-  EXPECT_EQ(RunText("return tinted(parts[1]) .. ', ' .. tinted(parts[2])"), "1.0 0.0 0.0, 0.0 1.0 0.0");
+  EXPECT_EQ(RunText("return tinted(bodies[1]) .. ', ' .. tinted(bodies[2])"), "1.0 0.0 0.0, 0.0 1.0 0.0");
   Run("unit.gray = true");
-  EXPECT_EQ(RunText("return tinted(parts[1]) .. ', ' .. tinted(parts[2])"), "0.2 0.2 0.2, 0.2 0.2 0.2");
-  EXPECT_EQ(RunText("local b = E.MaterialPropertyBlock(); parts[2]:GetPropertyBlock(b) "
+  EXPECT_EQ(RunText("return tinted(bodies[1]) .. ', ' .. tinted(bodies[2])"), "0.2 0.2 0.2, 0.2 0.2 0.2");
+  EXPECT_EQ(RunText("local b = E.MaterialPropertyBlock(); bodies[2]:GetPropertyBlock(b) "
                     "local c = b:GetColor('_BaseColor') return string.format('%.1f', c.g)"),
             "0.2");
   // The colours were recorded once: a later material change is not taken as the own colour.
-  Run("parts[1].sharedMaterial.color = E.Color(0, 0, 1, 1); unit.darkColor = E.Color(0.5, 0.5, 0.5, 1)");
+  Run("bodies[1].sharedMaterial.color = E.Color(0, 0, 1, 1); unit.darkColor = E.Color(0.5, 0.5, 0.5, 1)");
   Run("unit.gray = true");
-  EXPECT_EQ(RunText("return tinted(parts[1])"), "0.5 0.5 0.5");
+  EXPECT_EQ(RunText("return tinted(bodies[1])"), "0.5 0.5 0.5");
   Run("unit.gray = false");
-  EXPECT_EQ(RunText("return tinted(parts[1])"), "1.0 0.0 0.0");
+  EXPECT_EQ(RunText("return tinted(bodies[1])"), "1.0 0.0 0.0");
 
   // A destroyed renderer in the list is passed over.
-  Run("E.SceneObject.DestroyImmediate(parts[2].sceneObject); unit.gray = true");
-  EXPECT_EQ(RunText("return tinted(parts[1])"), "0.5 0.5 0.5");
+  Run("E.SceneObject.DestroyImmediate(bodies[2].sceneObject); unit.gray = true");
+  EXPECT_EQ(RunText("return tinted(bodies[1])"), "0.5 0.5 0.5");
 }
 
 TEST_F(HangPoints, AGridCellAlwaysTintsItsThreeLooks) {

@@ -1,6 +1,6 @@
 // Movers and probes from Lua: a unit walks to a point and hears it arrive
 // once, callbacks start the next move or destroy the unit, the speed rule and
-// the ground-plane test hold; the collision helper reports walls, rays,
+// the ground-plane test hold; the collision probe reports walls, rays,
 // triggers and the edge of the view once each; clip events reach the
 // scripts' `GlobalEvent` of the environment that is live.
 

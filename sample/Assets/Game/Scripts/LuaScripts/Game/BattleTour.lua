@@ -23,8 +23,8 @@ local function componentWith(object, member)
     if c[member] then return c end
   end
 end
-for _, part in ipairs({"LifeBar/Back", "LifeBar/Hp", "LifeBar/Shield"}) do
-  find(part):GetComponent(E.SpriteRenderer).sprite = square
+for _, piece in ipairs({"LifeBar/Back", "LifeBar/Hp", "LifeBar/Shield"}) do
+  find(piece):GetComponent(E.SpriteRenderer).sprite = square
 end
 
 -- The unit comes from a pool of the scene's template.
