@@ -62,6 +62,28 @@ TEST_F(Effects, AParticleFlightWaitsRampsArrivesAndReportsTheStop) {
   EXPECT_FALSE(Truth("pcall(function() flight:Play(nil) end)"));
 }
 
+TEST_F(Effects, APlayDuringAFlightRestartsItsRampAndAnEarlierDelayStillStartsIt) {
+  Run(R"(
+    coins = E.SceneObject('Coins')
+    ps = coins:AddComponent(E.ParticleSystem)
+    ps.main.startSpeed = 0; ps.main.startLifetime = 100; ps.emission.rateOverTime = 0
+  )");
+  Attach<ParticleTargetMove>("coins", "flight");
+  Run("flight:Play(E.Vector3(100, 0, 0), 3)");
+  Frames(90);
+  EXPECT_TRUE(Truth("flight.isActive and flight.speedAdd > 0.9"));
+  Run("flight:Play(E.Vector3(-100, 0, 0), 3)");
+  EXPECT_TRUE(Truth("not flight.isActive and flight.speedAdd == 0"));
+  EXPECT_EQ(RunInt("return ps.particleCount"), 6);
+  // Half a second into the new delay a second play: the first delay still ends at 1.01 s.
+  Frames(30);
+  Run("flight:Play(E.Vector3(0, 0, 100), 0)");
+  Frames(32);
+  EXPECT_TRUE(Truth("flight.isActive"));
+  Frames(1);
+  EXPECT_GT(Num("ps:GetParticles()[1].position.z"), 0);  // toward the last point
+}
+
 TEST_F(Effects, ASingleBurstFlightKeepsItsBurstAndAnIconGoesOnTheBaseMap) {
   Run(R"(
     gems = E.SceneObject('Gems'); gems:SetActive(false)
