@@ -293,7 +293,6 @@ void GhostShadow::Bake(Engine::SkinnedMeshRenderer& source, float now) {
   renderer->SetSharedMaterial(material.Get());
   renderer->receiveShadows = false;
   renderer->shadowCastingMode = 0;
-  renderer->sortingOrder = source.sortingOrder;
   item->meshRenderer = renderer;
   Engine::Transform* from = source.transform();
   Engine::Transform* to = copy->transform();
