@@ -145,6 +145,24 @@ TEST(Player, TheBattleSceneSendsAPooledUnitToATappedPointAndDrawsItsEffects) {
   EXPECT_GT(FileSize(png), 10000u);
 }
 
+// The same scene under a player's hands, as its tour feeds them a little
+// later: a drag pans and the view glides on, the wheel zooms in, and a tap
+// on the button stays with the UI (the ground hears only the first tap).
+TEST(Player, TheBattleSceneIsPlayedWithTheMouse) {
+  Tests::TempFolder project;
+  WriteTourProject(project, "Battle", "BattleTour");
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 180 --frame-time 0.02", &out), 0);
+  for (const char* line : {"BattleTour: the drag panned the view by 4.2 and it glided on by 3.0",
+                           "BattleTour: the wheel zoomed from 50 to 44", "BattleTour: the unit waves"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  const size_t first = out.find("tapped the ground");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("tapped the ground", first + 1), std::string::npos) << out;
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+}
+
 TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScreenshot) {
   Tests::TempFolder project;
   project.Write("Assets/StreamingAssets/stage", "Local");

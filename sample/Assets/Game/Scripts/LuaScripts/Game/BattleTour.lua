@@ -7,7 +7,17 @@ local E = Host.Engine
 local P = Host.Fenwrit.Pool
 
 local function find(name) return E.SceneObject.Find(name) end
-local camera = find("Eye"):GetComponent(E.Camera)
+local camera = find("Rig/Eye"):GetComponent(E.Camera)
+
+-- The camera rig: drag to pan the view (it glides on after the release), the
+-- wheel or a pinch zooms. It ignores the pointer while that is over the UI.
+local rig = find("Rig"):GetComponent(Host.CameraController)
+rig:ChangeTouchRotateEnable(false)
+rig:ChangeTouchMoveEnable(true)
+rig:ChangeTouchZoomEnable(true)
+
+-- A button of the UI: a tap on it is the button's, not the ground's.
+find("Canvas/Wave"):GetComponent(E.UI.Button).onClick:Add(function() print("BattleTour: the unit waves") end)
 
 -- A white square half a unit wide (100 pixels a unit) for the life bar's fills.
 local white = E.Texture2D(50, 50)
@@ -87,4 +97,39 @@ Host.Drask.CoUtil.StartCoroutine(function()
     bar:OnShieldChanged(0.8 - step * 0.05)
   end
   print(string.format("BattleTour: the arc has %d points", arc.positionCount))
+end)
+
+-- The rig and the UI under a player's hands: a drag pans and the view glides
+-- on, the wheel zooms, and a tap on the button stays with the UI.
+Host.Drask.CoUtil.StartCoroutine(function()
+  coroutine.yield(E.WaitForSeconds(2))
+  local feed = E.InputFeed
+  local pivot = rig.transform
+  local before = pivot.position
+  feed.MoveMouse(640, 300)
+  feed.PressMouse(0)
+  coroutine.yield(nil)
+  for i = 1, 20 do
+    feed.MoveMouse(640 - 10 * i, 300)
+    coroutine.yield(nil)
+  end
+  feed.MoveMouse(430, 300)  -- let go while still moving
+  feed.ReleaseMouse(0)
+  coroutine.yield(nil)
+  local released = pivot.position
+  coroutine.yield(E.WaitForSeconds(0.3))
+  print(string.format("BattleTour: the drag panned the view by %.1f and it glided on by %.1f",
+                      released.x - before.x, pivot.position.x - released.x))
+  local zoom = rig:GetCurZoom()
+  feed.Scroll(0, 3)
+  coroutine.yield(nil)
+  coroutine.yield(nil)
+  print(string.format("BattleTour: the wheel zoomed from %.0f to %.0f", zoom, rig:GetCurZoom()))
+  local wave = find("Canvas/Wave").transform
+  local at = E.RectTransformUtility.WorldToScreenPoint(nil, wave:TransformPoint(E.Vector3(-90, 28, 0)))
+  feed.MoveMouse(at.x, at.y)
+  feed.PressMouse(0)
+  coroutine.yield(nil)
+  feed.ReleaseMouse(0)
+  coroutine.yield(nil)
 end)
