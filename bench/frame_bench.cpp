@@ -4,33 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include <atomic>
-#include <new>
-
 #include "bench/bench_ratios.h"
+#include "bench/counted_new.h"
 #include "engine/base/log.h"
 #include "engine/scene/application.h"
 #include "runtime/boot/lua_behaviour.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/bootstrap.h"
-
-namespace {
-
-std::atomic<int64_t> gNews{0};
-
-}  // namespace
-
-// Counts native allocations so a frame can show that it makes none.
-void* operator new(size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }          // NOLINT
-void operator delete(void* p, size_t) noexcept { std::free(p); }  // NOLINT
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -72,9 +52,9 @@ void BM_FrameWithScriptComponents(benchmark::State& state) {
   Scene scene(kUnits);
   int64_t news = 0;
   for (auto _ : state) {
-    const int64_t before = gNews.load();
+    const int64_t before = Bench::gNews.load();
     scene.app->Frame(1.0 / 60);
-    news += gNews.load() - before;
+    news += Bench::gNews.load() - before;
   }
   state.counters["allocations_per_frame"] =
       benchmark::Counter(static_cast<double>(news) / static_cast<double>(state.iterations()));

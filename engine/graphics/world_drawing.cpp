@@ -137,7 +137,10 @@ void WorldDrawing::Build(WorldDrawList& out) {
   Application* app = Application::TryCurrent();
   if (!app) return;
   std::vector<Renderer*> renderers;
-  for (Scene* s : app->LoadedScenes())
+  // Objects kept across scene loads (pools among them) are seen too.
+  std::vector<Scene*> scenes = app->LoadedScenes();
+  if (Scene* kept = app->DontDestroyScene()) scenes.push_back(kept);
+  for (Scene* s : scenes)
     for (SceneObject* root : s->GetRootGameObjects())
       for (Component* c : root->GetComponentsInChildren(&TypeOf<Renderer>(), false))
         if (c->IsActiveAndEnabled()) renderers.push_back(static_cast<Renderer*>(c));

@@ -83,22 +83,35 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << out;
 }
 
-TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot) {
-  Tests::TempFolder project;
+// A project of the sample's resources whose boot scene is one of the
+// sample's scenes and whose Bootstrap requires one tour script.
+void WriteTourProject(const Tests::TempFolder& project, const std::string& scene, const std::string& tour) {
   project.Write("Assets/StreamingAssets/stage", "Local");
   project.Write("Assets/StreamingAssets/config.json", "{}");
   ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
                               Tests::Quote(project.Path() / "Assets")),
             0);
-  std::ifstream scene(gSample + "/Assets/Scenes/World.scene");
-  std::ifstream tour(gSample + "/Assets/Game/Scripts/LuaScripts/Game/WorldTour.lua");
+  std::ifstream sceneFile(gSample + "/Assets/Scenes/" + scene + ".scene");
+  std::ifstream tourFile(gSample + "/Assets/Game/Scripts/LuaScripts/Game/" + tour + ".lua");
   std::stringstream sceneText, tourText;
-  sceneText << scene.rdbuf();
-  tourText << tour.rdbuf();
+  sceneText << sceneFile.rdbuf();
+  tourText << tourFile.rdbuf();
   ASSERT_FALSE(sceneText.str().empty());
   project.Write("Assets/Scenes/Boot.scene", sceneText.str());
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/WorldTour.lua", tourText.str());
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'WorldTour'");
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/" + tour + ".lua", tourText.str());
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require '" + tour + "'");
+}
+
+size_t FileSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str().size();
+}
+
+TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot) {
+  Tests::TempFolder project;
+  WriteTourProject(project, "World", "WorldTour");
   const std::string png = (project.Path() / "world.png").string();
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
@@ -112,10 +125,42 @@ TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot)
   }
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
   EXPECT_EQ(out.find("[warning] Clip"), std::string::npos) << out;
-  std::ifstream file(png, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  EXPECT_GT(bytes.str().size(), 20000u) << "a picture of many colours compresses less";
+  EXPECT_GT(FileSize(png), 20000u) << "a picture of many colours compresses less";
+}
+
+TEST(Player, TheBattleSceneSendsAPooledUnitToATappedPointAndDrawsItsEffects) {
+  Tests::TempFolder project;
+  WriteTourProject(project, "Battle", "BattleTour");
+  const std::string png = (project.Path() / "battle.png").string();
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
+                     Tests::Quote(png),
+                 &out),
+            0);
+  for (const char* line : {"BattleTour: spawned Unit at x -3.0", "BattleTour: tapped the ground at 3.0, 2.0",
+                           "BattleTour: the unit arrived at 2.9, 1.9", "BattleTour: the arc has 25 points"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  EXPECT_GT(FileSize(png), 10000u);
+}
+
+// The same scene under a player's hands, as its tour feeds them a little
+// later: a drag pans and the view glides on, the wheel zooms in, and a tap
+// on the button stays with the UI (the ground hears only the first tap).
+TEST(Player, TheBattleSceneIsPlayedWithTheMouse) {
+  Tests::TempFolder project;
+  WriteTourProject(project, "Battle", "BattleTour");
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 180 --frame-time 0.02", &out), 0);
+  for (const char* line : {"BattleTour: the drag panned the view by 4.2 and it glided on by 3.0",
+                           "BattleTour: the wheel zoomed from 50 to 44", "BattleTour: the unit waves"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  const size_t first = out.find("tapped the ground");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("tapped the ground", first + 1), std::string::npos) << out;
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
 }
 
 TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScreenshot) {

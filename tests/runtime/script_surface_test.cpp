@@ -281,6 +281,8 @@ TEST_F(ScriptSurface, EveryMemberReturnsOrRaisesALuaErrorWhateverItIsGiven) {
   }
   const int64_t calls = RunInt("return (counts())");
   const int64_t errors = RunInt("return select(2, counts())");
+  std::printf("the walk made %lld calls over %d classes; %lld raised a Lua error\n", static_cast<long long>(calls),
+              classes, static_cast<long long>(errors));
   EXPECT_GT(calls, 10000);
   EXPECT_GT(errors, 0);
   EXPECT_LT(errors, calls);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/graphics/world_drawing.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -223,6 +224,23 @@ TEST_F(WorldTest, LightLineAndTrailShortcutsAndTheirTwinsOnUnscaledTime) {
   Frames(5, 0.25);
   EXPECT_EQ(RunText("return string.format('%.2f %.2f %.2f', lamp.intensity, line.startColor.r, trail.time)"),
             "3.00 0.00 1.00");
+}
+
+TEST_F(WorldTest, ObjectsKeptAcrossSceneLoadsAreDrawnToo) {
+  Run(R"(
+    local eye = E.SceneObject('Eye'); eye:AddComponent(E.Camera); eye.transform.position = E.Vector3(0, 0, -5)
+    kept = E.SceneObject('Kept')
+    local mesh = E.Mesh(); mesh.vertices = {E.Vector3(0, 0, 0), E.Vector3(1, 0, 0), E.Vector3(0, 1, 0)}; mesh.triangles = {0, 1, 2}
+    kept:AddComponent(E.MeshFilter).sharedMesh = mesh
+    kept:AddComponent(E.MeshRenderer)
+  )");
+  Engine::WorldDrawList list;
+  Engine::WorldDrawing::Build(list);
+  const size_t inScene = list.items.size();
+  ASSERT_GT(inScene, 0u);
+  app_.DontDestroyOnLoad(Engine::SceneObject::Find("Kept"));
+  Engine::WorldDrawing::Build(list);
+  EXPECT_EQ(list.items.size(), inScene);
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ TEST_F(Rig, TheZoomAnimationRunsOnUnscaledTime) {
 
 TEST_F(Rig, AShakeEndsWhereItBeganAndASecondIsIgnored) {
   const double z = Num("cam.transform.localPosition.z");
+  // Seeded: an unseeded shake may pass near the middle at the moment looked at.
+  Run("E.Random.InitState(7)");
   Run("rig:ShakeCamera(0.5, E.Vector3(2, 2, 0), 10, 90); rig:ShakeCamera(5, E.Vector3(9, 9, 9), 10, 90)");
   Frames(10);
   EXPECT_GT(std::abs(Num("cam.transform.localPosition.x")), 0.01);
