@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/reflect/registry.h"
 #include "engine/reflect/script_api.h"
+#include "runtime/boot/script_export_lists.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -54,6 +56,7 @@ const std::set<std::string> kLeftOut = {
 // a count of billions would only exhaust memory.
 const std::set<std::string> kCounts = {
     "Engine.LineRenderer.positionCount",
+    "Engine.BezierPath.GetPoints",
 };
 
 // The walk, in Lua: one call of `walk(i)` per class, with a frame between.
@@ -302,6 +305,56 @@ TEST_F(ScriptSurface, TheScriptReferenceSaysWhatTheBindingExposes) {
   kept << file.rdbuf();
   EXPECT_TRUE(kept.str() == written.str()) << "docs/script-api.md is out of date: run make script-api";
   EXPECT_NE(written.str().find("### `Fenwrit.LuaBehaviour`"), std::string::npos);
+}
+
+// The export lists name classes that scripts reach, and the places where
+// script functions and tables are taken; both must be in the registry.
+TEST_F(ScriptSurface, TheExportListsNameWhatTheRegistryHolds) {
+  const Engine::Registry& registry = Engine::Registry::Current();
+  // Where each delegate or interface type of the lists is taken from scripts
+  // (a class alone where no member of the system takes it).
+  const std::map<std::string, std::pair<std::string, std::string>> takenBy = {
+      {"Action<Engine.RaycastHit>", {"Engine.RaycastHit", ""}},
+      {"Action<Engine.SkeletonTrack>", {"Drask.SkeletonPlayer", "PlayAnim"}},
+      {"Hyperlink.ClickLinkEvent", {"Hyperlink.TextHyperlink", "onClickLink"}},
+      {"TweenCallback", {"Engine.Tween", "OnComplete"}},
+      {"Getter<float>", {"Engine.Tweens", "To"}},
+      {"Setter<float>", {"Engine.Tweens", "To"}},
+      {"Fenwrit.GridScrollView.IDataSource", {"Fenwrit.GridScrollView", "DataSource"}},
+      {"Fenwrit.OptimizedScrollView.IDataSource", {"Fenwrit.OptimizedScrollView", "DataSource"}},
+  };
+  struct Named {
+    const char* name;
+    const ScriptExportList& lists;
+    size_t classes;
+  };
+  for (const Named& cfg :
+       {Named{"CustomLuaGenCfg", CustomLuaGenCfg::Lists(), 37}, Named{"LuaGenTweenCfg", LuaGenTweenCfg::Lists(), 9},
+        Named{"LuaGenFenwritCfg", LuaGenFenwritCfg::Lists(), 109}}) {
+    SCOPED_TRACE(cfg.name);
+    EXPECT_EQ(cfg.lists.LuaCallHost.size(), cfg.classes);
+    for (const std::string& name : cfg.lists.LuaCallHost) {
+      const Engine::ClassInfo* c = registry.Find(name);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_EQ(c->fullName, name);
+      EXPECT_TRUE(c->exported) << name;
+    }
+    for (const std::string& type : cfg.lists.HostCallLua) {
+      auto it = takenBy.find(type);
+      ASSERT_NE(it, takenBy.end()) << type << " is not taken anywhere";
+      const Engine::ClassInfo* c = registry.Find(it->second.first);
+      ASSERT_NE(c, nullptr) << type;
+      if (!it->second.second.empty()) {
+        EXPECT_NE(registry.FindMember(c, it->second.second), nullptr) << type;
+      }
+    }
+    for (const auto& entry : cfg.lists.BlackList) {
+      ASSERT_EQ(entry.size(), 2u);
+      const Engine::ClassInfo* c = registry.Find(entry[0]);
+      ASSERT_NE(c, nullptr) << entry[0];
+      EXPECT_NE(registry.FindMember(c, entry[1]), nullptr) << entry[1];
+    }
+  }
 }
 
 }  // namespace
