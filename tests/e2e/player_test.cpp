@@ -163,6 +163,26 @@ TEST(Player, TheBattleSceneIsPlayedWithTheMouse) {
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
 }
 
+// The UI effects side by side: masks with a hole that lets a tap through,
+// the flowing frame, a rainbow, a Chinese link across two lines, a line and
+// a curve through the same points, and a health bar whose trail follows.
+TEST(Player, TheEffectsSceneShowsTheUIEffectsInTheScreenshot) {
+  Tests::TempFolder project;
+  WriteTourProject(project, "Effects", "EffectsTour");
+  const std::string png = (project.Path() / "effects.png").string();
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 60 --frame-time 0.02 --screenshot " +
+                     Tests::Quote(png),
+                 &out),
+            0);
+  for (const char* line : {"EffectsTour: the rainbow has 5 colours", "EffectsTour: the hole was tapped",
+                           "EffectsTour: the story text is 3 lines"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  }
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  EXPECT_GT(FileSize(png), 10000u);
+}
+
 TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScreenshot) {
   Tests::TempFolder project;
   project.Write("Assets/StreamingAssets/stage", "Local");
