@@ -136,6 +136,29 @@ TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
 }
 
+// A release that finds no reference to give back says why and changes no count.
+TEST_F(Packages, AReleaseWithoutAReferenceIsLoggedAndCountsNeverGoBelowZero) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Play();
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  log_.Expect("Release 失败");
+  log_.Expect("LoadBundleFromFile 文件加载失败|本地资源无效");
+  Run("BM = Host.Drask.Resource.Bundle.BundleMgr");
+  // A loaded package retained once: the first release unloads it and drops
+  // its record, so the second finds no record.
+  Run("BM.Load('" + items + "', true) BM.Release('" + items + "') BM.Release('" + items + "')");
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(items));
+  EXPECT_EQ(log_.Count("^Release 失败：文件不存在 " + items + "$"), 1);
+  // A record of a package that was never loaded stays at zero.
+  BundleMgr::Retain("ghost");
+  Run("BM.Release('ghost') BM.Release('ghost')");
+  EXPECT_EQ(BundleMgr::RefCountOf("ghost"), 0u);
+  EXPECT_EQ(log_.Count("^Release 失败：文件引用计数小于1 ghost$"), 1);
+  // A package file in neither copy is a failed raw load.
+  EXPECT_TRUE(RunBool("return BM.LoadBundleFromFile('missing') == nil"));
+  EXPECT_TRUE(log_.Contains("^LoadBundleFromFile 文件加载失败，missing$"));
+}
+
 TEST_F(Packages, ATemplateThatNeedsItselfIsAFailedLoad) {
   Asset("Assets/BundleResources/North/A.prefab", Holder("South/B"));
   Asset("Assets/BundleResources/South/B.prefab", Holder("North/A"));
