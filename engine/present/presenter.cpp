@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,80 @@ namespace Engine {
 namespace {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// The drawing interface takes texture coordinates only within 0..1, while a
+// texture repeats: a triangle that reaches beyond is cut along the texture's
+// edges, and each piece is drawn with its coordinates moved back into 0..1.
+// Triangles within 0..1 pass as they are.
+SDL_Vertex Between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+  auto mix = [t](float x, float y) { return x + (y - x) * t; };
+  auto mix8 = [&](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::lround(mix(x, y))); };
+  return SDL_Vertex{SDL_FPoint{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+                    SDL_Color{mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b),
+                              mix8(a.color.a, b.color.a)},
+                    SDL_FPoint{mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+float Coordinate(const SDL_Vertex& v, int axis) { return axis == 0 ? v.tex_coord.x : v.tex_coord.y; }
+
+// Keeps the part of `poly` on one side of the line coordinate `axis` = `edge`.
+void ClipAt(std::vector<SDL_Vertex>& poly, int axis, float edge, bool above, std::vector<SDL_Vertex>& scratch) {
+  scratch.clear();
+  auto inside = [&](const SDL_Vertex& v) { return above ? Coordinate(v, axis) >= edge : Coordinate(v, axis) <= edge; };
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const SDL_Vertex& a = poly[i];
+    const SDL_Vertex& b = poly[(i + 1) % poly.size()];
+    if (inside(a)) scratch.push_back(a);
+    if (inside(a) != inside(b)) {
+      const float da = Coordinate(a, axis) - edge, db = Coordinate(b, axis) - edge;
+      scratch.push_back(Between(a, b, da / (da - db)));
+    }
+  }
+  poly.swap(scratch);
+}
+
+void AppendRepeating(const SDL_Vertex* tri, std::vector<SDL_Vertex>& out) {
+  float lo[2], hi[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    lo[axis] = std::min({Coordinate(tri[0], axis), Coordinate(tri[1], axis), Coordinate(tri[2], axis)});
+    hi[axis] = std::max({Coordinate(tri[0], axis), Coordinate(tri[1], axis), Coordinate(tri[2], axis)});
+  }
+  if (lo[0] >= 0 && lo[1] >= 0 && hi[0] <= 1 && hi[1] <= 1) {
+    out.insert(out.end(), tri, tri + 3);
+    return;
+  }
+  if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1])) return;
+  const float u0 = std::floor(lo[0]), u1 = std::ceil(hi[0]), v0 = std::floor(lo[1]), v1 = std::ceil(hi[1]);
+  if ((u1 - u0) * (v1 - v0) > 1024) return;  // repeated that often on one triangle: not drawn
+  std::vector<SDL_Vertex> poly, scratch;
+  for (float u = u0; u < u1; ++u)
+    for (float v = v0; v < v1; ++v) {
+      poly.assign(tri, tri + 3);
+      ClipAt(poly, 0, u, true, scratch);
+      ClipAt(poly, 0, u + 1, false, scratch);
+      ClipAt(poly, 1, v, true, scratch);
+      ClipAt(poly, 1, v + 1, false, scratch);
+      if (poly.size() < 3) continue;
+      for (SDL_Vertex& p : poly)
+        p.tex_coord = SDL_FPoint{std::clamp(p.tex_coord.x - u, 0.0f, 1.0f), std::clamp(p.tex_coord.y - v, 0.0f, 1.0f)};
+      for (size_t k = 1; k + 1 < poly.size(); ++k) {
+        out.push_back(poly[0]);
+        out.push_back(poly[k]);
+        out.push_back(poly[k + 1]);
+      }
+    }
+}
+
+// The triangle list `tris` with every triangle's coordinates within 0..1; `out` is scratch.
+std::vector<SDL_Vertex>& Repeating(std::vector<SDL_Vertex>& tris, std::vector<SDL_Vertex>& out) {
+  bool inside = true;
+  for (const SDL_Vertex& v : tris)
+    inside = inside && v.tex_coord.x >= 0 && v.tex_coord.x <= 1 && v.tex_coord.y >= 0 && v.tex_coord.y <= 1;
+  if (inside) return tris;
+  out.clear();
+  for (size_t i = 0; i + 2 < tris.size(); i += 3) AppendRepeating(&tris[i], out);
+  return out;
+}
 
 int KeyFor(SDL_Keycode k) {
   switch (k) {
@@ -86,6 +161,7 @@ struct Presenter::Impl {
   DrawList list;
   WorldDrawList world;
   std::vector<SDL_Vertex> vertices;
+  std::vector<SDL_Vertex> wrapped;  // triangles cut where a texture repeats
   std::vector<int> indices;
   Connection drawing;
   Connection polling;
@@ -249,8 +325,9 @@ struct Presenter::Impl {
       }
       const SDL_Rect clip = PixelRect(item.clip);
       SDL_RenderSetClipRect(renderer, &clip);
-      SDL_RenderGeometry(renderer, TextureFor(item.texture), vertices.data(), static_cast<int>(vertices.size()),
-                         nullptr, 0);
+      SDL_Texture* texture = TextureFor(item.texture);
+      const std::vector<SDL_Vertex>& drawn = texture ? Repeating(vertices, wrapped) : vertices;
+      SDL_RenderGeometry(renderer, texture, drawn.data(), static_cast<int>(drawn.size()), nullptr, 0);
     }
     clearsUpTo(world.items.size());
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -283,8 +360,9 @@ struct Presenter::Impl {
       } else {
         SDL_RenderSetClipRect(renderer, nullptr);
       }
-      SDL_RenderGeometry(renderer, TextureFor(item.texture), vertices.data(), static_cast<int>(vertices.size()),
-                         nullptr, 0);
+      SDL_Texture* texture = TextureFor(item.texture);
+      const std::vector<SDL_Vertex>& drawn = texture ? Repeating(vertices, wrapped) : vertices;
+      SDL_RenderGeometry(renderer, texture, drawn.data(), static_cast<int>(drawn.size()), nullptr, 0);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     if (window) SDL_RenderPresent(renderer);

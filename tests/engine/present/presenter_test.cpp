@@ -52,6 +52,33 @@ TEST_F(HeadlessPictureTest, ThePictureShowsTheBackgroundTheButtonAndTheTexts) {
   EXPECT_EQ(back->GetPixel(410, 330), p.Capture()->GetPixel(410, 330));
 }
 
+// A texture repeats: a raw image whose texture rectangle starts half a texture
+// to the left shows the texture's right half on its left side, then its left
+// half, instead of nothing.
+TEST_F(HeadlessPictureTest, ARepeatingTextureIsDrawnAcrossItsEdge) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  log_.Expect("No display");
+  Engine::Presenter& p = Engine::Presenter::Open(app_, {});
+  Run(R"(
+    local E = Host.Engine
+    local o = E.SceneObject('Repeat')
+    local r = o:AddComponent(E.RectTransform)
+    o.transform:SetParent(E.SceneObject.Find('Canvas').transform, false)
+    r.anchorMin = E.Vector2(0.5, 0.5) r.anchorMax = E.Vector2(0.5, 0.5)
+    r.sizeDelta = E.Vector2(200, 100) r.anchoredPosition = E.Vector2(0, 0)
+    local t = E.Texture2D(4, 4)
+    for x = 0, 3 do for y = 0, 3 do t:SetPixel(x, y, x < 2 and E.Color(1, 0, 0, 1) or E.Color(0, 0, 1, 1)) end end
+    t:Apply()
+    local image = o:AddComponent(E.UI.RawImage)
+    image.texture = t
+    image.uvRect = E.Rect(-0.5, 0, 1, 1))");
+  Frames(2);
+  Engine::Ref<Engine::Texture2D> shot = p.Capture();
+  EXPECT_TRUE(Near(shot->GetPixel(570, 360), 0, 0, 1));  // the texture's right half, from across its edge
+  EXPECT_TRUE(Near(shot->GetPixel(710, 360), 1, 0, 0));  // then its left half
+}
+
 // A virtual display for one test: Xvfb tells its display number when ready.
 class VirtualDisplay {
  public:

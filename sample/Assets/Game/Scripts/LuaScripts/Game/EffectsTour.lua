@@ -21,8 +21,6 @@ for x = 0, 63 do
 end
 band:Apply()
 find("Canvas/Flow"):GetComponent(E.UI.RawImage).texture = band
--- The scene keeps the band still (speed 0): the desktop drawing takes texture
--- coordinates only inside 0..1, so a band that runs on would vanish here.
 
 -- The rainbow shows once its text is set through it.
 local rainbow = componentWith(find("Canvas/Rainbow"), "OpenRainbow")
