@@ -220,7 +220,7 @@ TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScre
   EXPECT_GT(bytes.str().size(), 10000u);
 }
 
-TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldAndSwitchesEveryText) {
+TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldFillsItsListAndSwitchesEveryText) {
   Tests::TempFolder project;
   project.Write("Assets/StreamingAssets/stage", "Local");
   project.Write("Assets/StreamingAssets/config.json", "{}");
@@ -244,7 +244,9 @@ TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldAndSwitchesEveryTex
         "after opening the panel is open, the gold reads 12,500", "after closing the panel is closed",
         "after switching the language the panel is closed, the gold reads 12,500, the title reads "
         "Quillmere 商店",
-        "after opening again the panel is open, the gold reads 25,000"}) {
+        "after opening again the panel is open, the gold reads 25,000",
+        // The recycling list of the view follows the language too.
+        "6 chests in sight, the first reads A chest of 100 gold", "6 chests in sight, the first reads 100 金币宝箱"}) {
     EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
   }
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;

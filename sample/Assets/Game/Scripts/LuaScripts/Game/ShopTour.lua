@@ -11,6 +11,11 @@ local function report(after)
   local panel = E.SceneObject.Find("Canvas/Shop/Panel"):GetComponent(E.CanvasGroup)
   print(string.format("ShopTour: after %s the panel is %s, the gold reads %s, the title reads %s", after,
     panel.alpha > 0 and "open" or "closed", text("Canvas/Shop/Panel/Gold"), text("Canvas/Shop/Title")))
+  local rows = E.SceneObject.Find("Canvas/Shop/Panel/Wares/Viewport/Content").transform
+  if rows.childCount > 0 then
+    print(string.format("ShopTour: %d chests in sight, the first reads %s", rows.childCount,
+      rows:GetChild(0):Find("Label"):GetComponent(E.UI.Text).text))
+  end
 end
 
 -- Presses at a point of the 1280 x 720 screen (origin bottom left) and waits for the screen to settle.
@@ -31,7 +36,7 @@ Host.Drask.CoUtil.StartCoroutine(function()
   report("starting")
   press(320, 80)   -- Open
   report("opening")
-  press(640, 240)  -- Close, on the panel
+  press(480, 240)  -- Close, on the panel
   report("closing")
   press(960, 80)   -- Language
   report("switching the language")

@@ -11,6 +11,9 @@ local ENTER, LEAVE, HIDE = 1, 2, 4
 -- Every language with a string table, in the order the button walks them.
 local LANGUAGES = { "en", "zh", "cht", "pt", "rom", "jp", "kor" }
 
+-- What the shop sells: chests of gold, a recycling list of them.
+local CHESTS = { 100, 250, 500, 1200, 2500, 6000, 12500, 30000, 65000, 150000 }
+
 return function(view)
   local watchers = view.sceneObject:GetComponent(Collector)
   local function watcher(path) return watchers:GetWatcher(path) end
@@ -28,6 +31,19 @@ return function(view)
   end
   watcher("close").Callback = function() panel:OnValueChanged(LEAVE) end
 
+  -- The list the group watcher describes: this script is its data source.
+  -- Holders exist only for the rows in sight; each is filled as it comes in.
+  local wares = watcher("wares").Target
+  local source = {}
+  function source:OnInitialized() wares:ResetItems(#CHESTS) end
+  function source:SetupNode(node, index)
+    node:Find("Label"):GetComponent(Host.Engine.UI.Text).text = Localization.Get("shop_ware", CHESTS[index])
+    return false
+  end
+  function source:RemoveNode(node) end
+  wares.DataSource = source
+  if wares.IsInitialized then wares:ResetItems(#CHESTS) end
+
   -- Every localised text follows the string table: switching it changes them all at once.
   watcher("language").Callback = function()
     local current = Localization.LocaleCode
@@ -36,6 +52,7 @@ return function(view)
       if code == current then next = LANGUAGES[i % #LANGUAGES + 1] end
     end
     Localization.LocaleCode = next
+    wares:ResetItems(#CHESTS)  -- the rows are filled again in the new language
   end
 
   return self
