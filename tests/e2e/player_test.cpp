@@ -171,10 +171,10 @@ TEST(Player, TheEffectsSceneShowsTheUIEffectsInTheScreenshot) {
   WriteTourProject(project, "Effects", "EffectsTour");
   const std::string png = (project.Path() / "effects.png").string();
   std::string out;
-  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 60 --frame-time 0.02 --screenshot " +
-                     Tests::Quote(png),
-                 &out),
-            0);
+  EXPECT_EQ(
+      Play(Tests::Quote(project.Path()) + " --headless --frames 60 --frame-time 0.02 --screenshot " + Tests::Quote(png),
+           &out),
+      0);
   for (const char* line : {"EffectsTour: the rainbow has 5 colours", "EffectsTour: the hole was tapped",
                            "EffectsTour: the story text is 3 lines"}) {
     EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
@@ -242,8 +242,7 @@ TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldFillsItsListAndSwit
   for (const char* line :
        {"after starting the panel is closed, the gold reads 0, the title reads Quillmere shop",
         "after opening the panel is open, the gold reads 12,500", "after closing the panel is closed",
-        "after switching the language the panel is closed, the gold reads 12,500, the title reads "
-        "Quillmere 商店",
+        "after switching the language the panel is closed, the gold reads 12,500, the title reads Quillmere 商店",
         "after opening again the panel is open, the gold reads 25,000",
         // The recycling list of the view follows the language too.
         "6 chests in sight, the first reads A chest of 100 gold", "6 chests in sight, the first reads 100 金币宝箱"}) {
