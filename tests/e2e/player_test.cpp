@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -102,6 +103,11 @@ void WriteTourProject(const Tests::TempFolder& project, const std::string& scene
   project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require '" + tour + "'");
 }
 
+// Each line must be in the run's output.
+void ExpectLines(const std::string& out, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+}
+
 size_t FileSize(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream bytes;
@@ -118,11 +124,9 @@ TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot)
                      Tests::Quote(png),
                  &out),
             0);
-  for (const char* line : {"towards Crate the ray hits Crate", "towards Hero the ray hits Hero",
-                           "the crate's pixel shows Crate", "straight down through the Crate: Body,Crate",
-                           "straight down through the Comet: Body,Comet", "waves, 1 spins"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  }
+  ExpectLines(out, {"towards Crate the ray hits Crate", "towards Hero the ray hits Hero",
+                    "the crate's pixel shows Crate", "straight down through the Crate: Body,Crate",
+                    "straight down through the Comet: Body,Comet", "waves, 1 spins"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
   EXPECT_EQ(out.find("[warning] Clip"), std::string::npos) << out;
   EXPECT_GT(FileSize(png), 20000u) << "a picture of many colours compresses less";
@@ -137,10 +141,8 @@ TEST(Player, TheBattleSceneSendsAPooledUnitToATappedPointAndDrawsItsEffects) {
                      Tests::Quote(png),
                  &out),
             0);
-  for (const char* line : {"BattleTour: spawned Unit at x -3.0", "BattleTour: tapped the ground at 3.0, 2.0",
-                           "BattleTour: the unit arrived at 2.9, 1.9", "BattleTour: the arc has 25 points"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  }
+  ExpectLines(out, {"BattleTour: spawned Unit at x -3.0", "BattleTour: tapped the ground at 3.0, 2.0",
+                    "BattleTour: the unit arrived at 2.9, 1.9", "BattleTour: the arc has 25 points"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
   EXPECT_GT(FileSize(png), 10000u);
 }
@@ -153,10 +155,8 @@ TEST(Player, TheBattleSceneIsPlayedWithTheMouse) {
   WriteTourProject(project, "Battle", "BattleTour");
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 180 --frame-time 0.02", &out), 0);
-  for (const char* line : {"BattleTour: the drag panned the view by 4.2 and it glided on by 3.0",
-                           "BattleTour: the wheel zoomed from 50 to 44", "BattleTour: the unit waves"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  }
+  ExpectLines(out, {"BattleTour: the drag panned the view by 4.2 and it glided on by 3.0",
+                    "BattleTour: the wheel zoomed from 50 to 44", "BattleTour: the unit waves"});
   const size_t first = out.find("tapped the ground");
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_EQ(out.find("tapped the ground", first + 1), std::string::npos) << out;
@@ -175,10 +175,8 @@ TEST(Player, TheEffectsSceneShowsTheUIEffectsInTheScreenshot) {
       Play(Tests::Quote(project.Path()) + " --headless --frames 60 --frame-time 0.02 --screenshot " + Tests::Quote(png),
            &out),
       0);
-  for (const char* line : {"EffectsTour: the rainbow has 5 colours", "EffectsTour: the hole was tapped",
-                           "EffectsTour: the story text is 3 lines"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  }
+  ExpectLines(out, {"EffectsTour: the rainbow has 5 colours", "EffectsTour: the hole was tapped",
+                    "EffectsTour: the story text is 3 lines"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
   EXPECT_GT(FileSize(png), 10000u);
 }
@@ -211,8 +209,7 @@ TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScre
                      Tests::Quote(png),
                  &out),
             0);
-  for (const char* line : {"the list shows items 500000 to 500007 with 9 objects", "row 7 is in the middle"})
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+  ExpectLines(out, {"the list shows items 500000 to 500007 with 9 objects", "row 7 is in the middle"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
   std::ifstream file(png, std::ios::binary);
   std::stringstream bytes;
@@ -239,15 +236,14 @@ TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldFillsItsListAndSwit
   project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'ShopTour'");
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 300 --frame-time 0.02", &out), 0);
-  for (const char* line :
-       {"after starting the panel is closed, the gold reads 0, the title reads Quillmere shop",
-        "after opening the panel is open, the gold reads 12,500", "after closing the panel is closed",
-        "after switching the language the panel is closed, the gold reads 12,500, the title reads Quillmere 商店",
-        "after opening again the panel is open, the gold reads 25,000",
-        // The recycling list of the view follows the language too.
-        "6 chests in sight, the first reads A chest of 100 gold", "6 chests in sight, the first reads 100 金币宝箱"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  }
+  ExpectLines(
+      out,
+      {"after starting the panel is closed, the gold reads 0, the title reads Quillmere shop",
+       "after opening the panel is open, the gold reads 12,500", "after closing the panel is closed",
+       "after switching the language the panel is closed, the gold reads 12,500, the title reads Quillmere 商店",
+       "after opening again the panel is open, the gold reads 25,000",
+       // The recycling list of the view follows the language too.
+       "6 chests in sight, the first reads A chest of 100 gold", "6 chests in sight, the first reads 100 金币宝箱"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
 }
 
