@@ -2,7 +2,8 @@
 # see CMakePresets.json for the folders under build/.
 #
 #   make            build into build/release/bin
-#   make run        install what is missing, build, play the sample
+#   make run        install what is missing, build, play the sample's road: pack it,
+#                   publish its update, start the local servers, open the player
 #   make test       install what is missing, build, run the tests
 #   make lint       clang-format check, clang-tidy, include directions
 #   make sanitize   every test under ASan+UBSan, the threaded ones under TSan
@@ -43,10 +44,10 @@ build:
 	$(call configure,release)
 	$(CMAKE) --build --preset release -j $(JOBS)
 
+# Everything it writes stays under build/sample-run; without a display the
+# player runs headless and leaves build/sample-run/screenshot.png.
 run: deps build
-	@test -x $(BUILD)/release/bin/quillmere || \
-	  { echo "make run: $(BUILD)/release/bin/quillmere was not built" >&2; exit 1; }
-	$(BUILD)/release/bin/quillmere sample
+	scripts/play-sample.sh $(BUILD)/release/bin $(BUILD)/sample-run
 
 test: deps build
 	$(CTEST) --preset release -j $(JOBS)

@@ -18,16 +18,19 @@ int Exec(const std::string& program, const std::string& args, std::string* outpu
   return Tests::RunCommand(Tests::Quote(program) + " " + args + " 2>&1", output);
 }
 
+// Frames at the wall clock's pace: the login's answer comes from the SDK
+// stand-in's thread and the game server's refusal from the network.
 std::string Boot(const std::string& target, const std::string& language, int* status) {
   Tests::TempFolder data;
   std::string out;
-  *status = Exec(gPlayer,
-                 Tests::Quote(target) + " --headless --frames 40 --frame-time 0.0166667 --language " + language +
-                     " --data " + Tests::Quote(data.Path()),
-                 &out);
+  *status = Exec(
+      gPlayer,
+      Tests::Quote(target) + " --headless --frames 60 --language " + language + " --data " + Tests::Quote(data.Path()),
+      &out);
   return out;
 }
 
+// Each build logs in and switches to the battle, whose scene comes out of a package.
 TEST(Pack, TheSampleBootsIntoItsScriptsOnEveryPlatformInTheChosenLanguage) {
   Tests::TempFolder builds;
   const struct {
@@ -52,8 +55,8 @@ TEST(Pack, TheSampleBootsIntoItsScriptsOnEveryPlatformInTheChosenLanguage) {
     const std::string played = Boot(out, c.language, &status);
     EXPECT_EQ(status, 0) << played;
     for (const std::string& line :
-         {std::string("Bootstrap: ") + c.greeting, std::string("Bootstrap: the banner stands, with 1 flag"),
-          std::string("----ts Main LaunchLua:")})
+         {std::string("Bootstrap: ") + c.greeting, std::string("Bootstrap: logged in"),
+          std::string("Battle: spawned Unit at x -3.0"), std::string("----ts Main LaunchLua:")})
       EXPECT_NE(played.find(line), std::string::npos) << c.platform << " missing: " << line << "\n" << played;
     EXPECT_EQ(played.find("[error]"), std::string::npos) << c.platform << "\n" << played;
   }

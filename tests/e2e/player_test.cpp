@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/temp_folder.h"
 
@@ -18,20 +21,63 @@ int Play(const std::string& args, std::string* output) {
   return Tests::RunCommand(Tests::Quote(gPlayer) + " " + args + " 2>&1", output);
 }
 
-TEST(Player, PlaysTheSampleHeadlessThroughARenetry) {
+std::string ReadSample(const std::string& file) { return Tests::TempFolder::Read(gSample + "/" + file); }
+
+// A project of the sample's resources and scripts whose boot scene is one of
+// the sample's scenes (given below Assets/, without extension) and whose
+// Bootstrap requires one tour script. A scene without Main, one that the game
+// switches to, gets the boot scene's, without the update screen's canvas.
+void WriteTourProject(const Tests::TempFolder& project, const std::string& scene, const std::string& tour) {
+  project.Write("Assets/StreamingAssets/stage", "Local");
+  project.Write("Assets/StreamingAssets/config.json", "{}");
+  for (const char* folder : {"BundleResources", "Game"}) {
+    ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/" + folder) + " " +
+                                Tests::Quote(project.Path() / "Assets")),
+              0);
+  }
+  auto boot = nlohmann::json::parse(ReadSample("Assets/" + scene + ".scene"));
+  auto& objects = boot["objects"];
+  if (std::none_of(objects.begin(), objects.end(), [](const auto& o) { return o["name"] == "Main"; })) {
+    auto main = nlohmann::json::parse(ReadSample("Assets/Scenes/Boot.scene"))["objects"][0];
+    main["components"][0]["fields"].erase("canvas");
+    objects.insert(objects.begin(), main);
+  }
+  project.Write("Assets/Scenes/Boot.scene", boot.dump(1));
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require '" + tour + "'");
+}
+
+// Each line must be in the run's output.
+void ExpectLines(const std::string& out, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
+}
+
+// The sample as its project folder plays it: no update is asked for, and
+// with no game server at the sample's address the road goes on offline. The
+// frames keep the wall clock's pace, since the login's answer comes from the
+// SDK stand-in's thread and the refusal from the network.
+TEST(Player, PlaysTheSampleProjectFromTheLoginToTheBattle) {
   Tests::TempFolder data;
   std::string out;
-  const int status = Play(
-      Tests::Quote(gSample) + " --headless --frames 150 --frame-time 0.0166667 --data " + Tests::Quote(data.Path()),
-      &out);
+  const int status = Play(Tests::Quote(gSample) + " --headless --frames 120 --data " + Tests::Quote(data.Path()), &out);
   EXPECT_EQ(status, 0) << out;
-  for (const char* line :
-       {"----ts Main Awake:", "----ts Main InitLanguage:", "----ts Main StartGoToGame:", "---进入lua环境",
-        "----ts Main LaunchLua:", "Hero: ready on Hero", "Hero: 30 steps at speed 2",
-        "Bootstrap: a second later, re-entering the scripts", "Bootstrap: re-entered, and the hero is still there",
-        "Hero: 30 steps at speed -2", "Bootstrap: quit after"}) {
-    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-  }
+  ExpectLines(out, {"----ts Main Awake:", "----ts Main InitLanguage:", "----ts Main StartGoToGame:", "---进入lua环境",
+                    "----ts Main LaunchLua:", "Bootstrap: [en] Welcome, commander Ada",
+                    "Bootstrap: Content 1.0.0, as the application carried it", "Bootstrap: logged in",
+                    "; playing offline", "开始加载场景：Scenes/Battle/Battle", "Bootstrap: the battle is on",
+                    "Battle: spawned Unit at x -3.0", "Bootstrap: quit after"});
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+}
+
+// A script binds a new object, takes a template out of the resources, runs a
+// routine and re-enters the Lua environment; the new one finds its objects.
+TEST(Player, ReentersTheScriptsAndTheNewEnvironmentFindsItsObjects) {
+  Tests::TempFolder project;
+  WriteTourProject(project, "Scenes/Boot", "ReentryTour");
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 150 --frame-time 0.0166667", &out), 0) << out;
+  ExpectLines(out, {"Hero: ready on Hero", "ReentryTour: the banner stands, with 1 flag", "Hero: 30 steps at speed 2",
+                    "ReentryTour: a second later, re-entering the scripts",
+                    "ReentryTour: re-entered, and the hero is still there", "Hero: 30 steps at speed -2"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
 }
 
@@ -62,11 +108,9 @@ TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
 
 TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   Tests::TempFolder project;
-  std::ifstream scene(gSample + "/Assets/Scenes/Controls.scene");
-  std::stringstream text;
-  text << scene.rdbuf();
-  ASSERT_FALSE(text.str().empty());
-  project.Write("Assets/Scenes/Boot.scene", text.str());
+  const std::string scene = ReadSample("Assets/Scenes/Controls.scene");
+  ASSERT_FALSE(scene.empty());
+  project.Write("Assets/Scenes/Boot.scene", scene);
   const std::string png = (project.Path() / "shot.png").string();
   std::string out;
   EXPECT_EQ(Tests::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + Tests::Quote(gPlayer) + " " +
@@ -84,30 +128,6 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << out;
 }
 
-// A project of the sample's resources whose boot scene is one of the
-// sample's scenes and whose Bootstrap requires one tour script.
-void WriteTourProject(const Tests::TempFolder& project, const std::string& scene, const std::string& tour) {
-  project.Write("Assets/StreamingAssets/stage", "Local");
-  project.Write("Assets/StreamingAssets/config.json", "{}");
-  ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
-                              Tests::Quote(project.Path() / "Assets")),
-            0);
-  std::ifstream sceneFile(gSample + "/Assets/Scenes/" + scene + ".scene");
-  std::ifstream tourFile(gSample + "/Assets/Game/Scripts/LuaScripts/Game/" + tour + ".lua");
-  std::stringstream sceneText, tourText;
-  sceneText << sceneFile.rdbuf();
-  tourText << tourFile.rdbuf();
-  ASSERT_FALSE(sceneText.str().empty());
-  project.Write("Assets/Scenes/Boot.scene", sceneText.str());
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/" + tour + ".lua", tourText.str());
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require '" + tour + "'");
-}
-
-// Each line must be in the run's output.
-void ExpectLines(const std::string& out, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
-}
-
 size_t FileSize(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream bytes;
@@ -117,7 +137,7 @@ size_t FileSize(const std::string& path) {
 
 TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot) {
   Tests::TempFolder project;
-  WriteTourProject(project, "World", "WorldTour");
+  WriteTourProject(project, "Scenes/World", "WorldTour");
   const std::string png = (project.Path() / "world.png").string();
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
@@ -134,15 +154,15 @@ TEST(Player, TheWorldSceneAnimatesAnswersRayCastsFromLuaAndShowsInTheScreenshot)
 
 TEST(Player, TheBattleSceneSendsAPooledUnitToATappedPointAndDrawsItsEffects) {
   Tests::TempFolder project;
-  WriteTourProject(project, "Battle", "BattleTour");
+  WriteTourProject(project, "BundleResources/Scenes/Battle/Battle", "BattleTour");
   const std::string png = (project.Path() / "battle.png").string();
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
                      Tests::Quote(png),
                  &out),
             0);
-  ExpectLines(out, {"BattleTour: spawned Unit at x -3.0", "BattleTour: tapped the ground at 3.0, 2.0",
-                    "BattleTour: the unit arrived at 2.9, 1.9", "BattleTour: the arc has 25 points"});
+  ExpectLines(out, {"Battle: spawned Unit at x -3.0", "Battle: tapped the ground at 3.0, 2.0",
+                    "Battle: the unit arrived at 2.9, 1.9", "Battle: the arc has 25 points"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
   EXPECT_GT(FileSize(png), 10000u);
 }
@@ -152,11 +172,11 @@ TEST(Player, TheBattleSceneSendsAPooledUnitToATappedPointAndDrawsItsEffects) {
 // on the button stays with the UI (the ground hears only the first tap).
 TEST(Player, TheBattleSceneIsPlayedWithTheMouse) {
   Tests::TempFolder project;
-  WriteTourProject(project, "Battle", "BattleTour");
+  WriteTourProject(project, "BundleResources/Scenes/Battle/Battle", "BattleTour");
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 180 --frame-time 0.02", &out), 0);
   ExpectLines(out, {"BattleTour: the drag panned the view by 4.2 and it glided on by 3.0",
-                    "BattleTour: the wheel zoomed from 50 to 44", "BattleTour: the unit waves"});
+                    "BattleTour: the wheel zoomed from 50 to 44", "Battle: the unit waves"});
   const size_t first = out.find("tapped the ground");
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_EQ(out.find("tapped the ground", first + 1), std::string::npos) << out;
@@ -168,7 +188,7 @@ TEST(Player, TheBattleSceneIsPlayedWithTheMouse) {
 // a curve through the same points, and a health bar whose trail follows.
 TEST(Player, TheEffectsSceneShowsTheUIEffectsInTheScreenshot) {
   Tests::TempFolder project;
-  WriteTourProject(project, "Effects", "EffectsTour");
+  WriteTourProject(project, "Scenes/Effects", "EffectsTour");
   const std::string png = (project.Path() / "effects.png").string();
   std::string out;
   EXPECT_EQ(
@@ -183,26 +203,7 @@ TEST(Player, TheEffectsSceneShowsTheUIEffectsInTheScreenshot) {
 
 TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScreenshot) {
   Tests::TempFolder project;
-  project.Write("Assets/StreamingAssets/stage", "Local");
-  project.Write("Assets/StreamingAssets/config.json", "{}");
-  ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
-                              Tests::Quote(project.Path() / "Assets")),
-            0);
-  std::ifstream scene(gSample + "/Assets/Scenes/Lists.scene");
-  std::ifstream tour(gSample + "/Assets/Game/Scripts/LuaScripts/Game/ListsTour.lua");
-  std::stringstream sceneText, tourText;
-  sceneText << scene.rdbuf();
-  tourText << tour.rdbuf();
-  // The scene with a boot object in front, which starts the scripts.
-  std::string boot = sceneText.str();
-  const size_t objects = boot.find('[');
-  ASSERT_NE(objects, std::string::npos);
-  boot.insert(objects + 1, R"({"name": "Main", "components": [{"class": "Drask.Main", "fields": {
-      "debug_root": {"ref": "Main/Debug"}, "pool_root": {"ref": "Main/PoolRoot"}}}],
-      "children": [{"name": "Debug", "active": false}, {"name": "PoolRoot"}]},)");
-  project.Write("Assets/Scenes/Boot.scene", boot);
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/ListsTour.lua", tourText.str());
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'ListsTour'");
+  WriteTourProject(project, "Scenes/Lists", "ListsTour");
   const std::string png = (project.Path() / "lists.png").string();
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 120 --frame-time 0.02 --screenshot " +
@@ -211,29 +212,12 @@ TEST(Player, TheListsSceneScrollsAListOfAMillionWithNineObjectsAndShowsInTheScre
             0);
   ExpectLines(out, {"the list shows items 500000 to 500007 with 9 objects", "row 7 is in the middle"});
   EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
-  std::ifstream file(png, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  EXPECT_GT(bytes.str().size(), 10000u);
+  EXPECT_GT(FileSize(png), 10000u);
 }
 
 TEST(Player, TheShopScreenOpensAndClosesItsPanelCountsTheGoldFillsItsListAndSwitchesEveryText) {
   Tests::TempFolder project;
-  project.Write("Assets/StreamingAssets/stage", "Local");
-  project.Write("Assets/StreamingAssets/config.json", "{}");
-  ASSERT_EQ(Tests::RunCommand("cp -r " + Tests::Quote(gSample + "/Assets/BundleResources") + " " +
-                              Tests::Quote(project.Path() / "Assets")),
-            0);
-  for (const char* file : {"Scenes/Shop.scene", "Game/Scripts/LuaScripts/Game/ShopView.lua",
-                           "Game/Scripts/LuaScripts/Game/ShopTour.lua"}) {
-    std::ifstream in(gSample + "/Assets/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_FALSE(text.str().empty()) << file;
-    const std::string name = file;
-    project.Write("Assets/" + (name == "Scenes/Shop.scene" ? std::string("Scenes/Boot.scene") : name), text.str());
-  }
-  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "require 'ShopTour'");
+  WriteTourProject(project, "Scenes/Shop", "ShopTour");
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 300 --frame-time 0.02", &out), 0);
   ExpectLines(
