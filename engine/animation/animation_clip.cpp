@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/animation/asset_json.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
@@ -26,16 +27,8 @@ int PartOf(const std::string& suffix) {
   return -2;
 }
 
-[[noreturn]] void Bad(const std::string& file, const std::string& place, const std::string& what) {
-  throw FormatError(file + ": " + place + ": " + what);
-}
-
-float Number(const Json& j, const std::string& file, const std::string& place) {
-  if (!j.is_number()) Bad(file, place, "expected a number");
-  const float v = j.get<float>();
-  if (!std::isfinite(v)) Bad(file, place, "expected a finite number");
-  return v;
-}
+using AnimationAssets::Bad;
+using AnimationAssets::Number;
 
 struct ScriptMadeAssets {
   std::vector<Ref<Asset>> kept;

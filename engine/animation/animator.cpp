@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/animation/asset_json.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/scene_loader.h"
@@ -15,9 +16,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void Bad(const std::string& file, const std::string& place, const std::string& what) {
-  throw FormatError(file + ": " + place + ": " + what);
-}
+using AnimationAssets::Bad;
 
 }  // namespace
 

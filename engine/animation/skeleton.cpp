@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/asset_json.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/application.h"
@@ -17,16 +18,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void Bad(const std::string& file, const std::string& place, const std::string& what) {
-  throw FormatError(file + ": " + place + ": " + what);
-}
-
-float Number(const Json& j, const std::string& file, const std::string& place) {
-  if (!j.is_number()) Bad(file, place, "expected a number");
-  const float v = j.get<float>();
-  if (!std::isfinite(v)) Bad(file, place, "expected a finite number");
-  return v;
-}
+using AnimationAssets::Bad;
+using AnimationAssets::Number;
 
 template <typename V, typename Lerp>
 V Sample(const std::vector<std::pair<float, V>>& keys, float t, Lerp lerp) {
