@@ -24,6 +24,17 @@ namespace {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// A vertex of the world's or the canvases' drawing list (origin bottom left,
+// texture rows bottom up) as the renderer takes it, in a picture `h` high.
+template <typename Vertex>
+SDL_Vertex ToRenderer(const Vertex& v, float h) {
+  SDL_Vertex sv;
+  sv.position = SDL_FPoint{v.position.x, h - v.position.y};
+  sv.color = SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+  sv.tex_coord = SDL_FPoint{v.uv.x, 1 - v.uv.y};
+  return sv;
+}
+
 // The drawing interface takes texture coordinates only within 0..1, while a
 // texture repeats: a triangle that reaches beyond is cut along the texture's
 // edges, and each piece is drawn with its coordinates moved back into 0..1.
@@ -316,12 +327,7 @@ struct Presenter::Impl {
       const WorldDrawItem& item = world.items[i];
       vertices.clear();
       for (uint32_t k = 0; k < item.indexCount; ++k) {
-        const WorldScreenVertex& v = world.vertices[world.indices[item.firstIndex + k]];
-        SDL_Vertex sv;
-        sv.position = SDL_FPoint{v.position.x, h - v.position.y};
-        sv.color = SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
-        sv.tex_coord = SDL_FPoint{v.uv.x, 1 - v.uv.y};
-        vertices.push_back(sv);
+        vertices.push_back(ToRenderer(world.vertices[world.indices[item.firstIndex + k]], h));
       }
       const SDL_Rect clip = PixelRect(item.clip);
       SDL_RenderSetClipRect(renderer, &clip);
@@ -344,12 +350,7 @@ struct Presenter::Impl {
       vertices.clear();
       indices.clear();
       for (uint32_t i = 0; i < item.indexCount; ++i) {
-        const ScreenVertex& v = list.vertices[list.indices[item.firstIndex + i]];
-        SDL_Vertex sv;
-        sv.position = SDL_FPoint{v.position.x, h - v.position.y};
-        sv.color = SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
-        sv.tex_coord = SDL_FPoint{v.uv.x, 1 - v.uv.y};
-        vertices.push_back(sv);
+        vertices.push_back(ToRenderer(list.vertices[list.indices[item.firstIndex + i]], h));
       }
       if (item.clipped) {
         const SDL_Rect clip{
