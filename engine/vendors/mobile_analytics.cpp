@@ -24,6 +24,14 @@ namespace {
 struct Holder {
   std::unique_ptr<MobileAnalytics::State> state;
 };
+
+// The handlers of one list as they stand now: a handler may subscribe or
+// unsubscribe while the others are called.
+template <typename Handler>
+std::vector<Handler> Snapshot(std::mutex& mutex, const std::vector<Handler>& handlers) {
+  std::lock_guard lock(mutex);
+  return handlers;
+}
 }  // namespace
 
 MobileAnalytics& MobileAnalytics::Current() {
@@ -70,24 +78,14 @@ void MobileAnalytics::SetDependencyStatus(std::string status) {
 void MobileAnalytics::DeliverToken(std::string token) {
   State* s = state_;
   s->worker.Post([s, token = std::move(token)] {
-    std::vector<TokenHandler> handlers;
-    {
-      std::lock_guard lock(s->mutex);
-      handlers = s->tokenHandlers;
-    }
-    for (const auto& h : handlers) h("messaging", token);
+    for (const auto& h : Snapshot(s->mutex, s->tokenHandlers)) h("messaging", token);
   });
 }
 
 void MobileAnalytics::DeliverMessage(std::string from) {
   State* s = state_;
   s->worker.Post([s, from = std::move(from)] {
-    std::vector<MessageHandler> handlers;
-    {
-      std::lock_guard lock(s->mutex);
-      handlers = s->messageHandlers;
-    }
-    for (const auto& h : handlers) h("messaging", from);
+    for (const auto& h : Snapshot(s->mutex, s->messageHandlers)) h("messaging", from);
   });
 }
 
