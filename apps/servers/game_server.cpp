@@ -45,66 +45,36 @@ struct GameServer::Link {
   bool closed = false;
 };
 
-GameServer::GameServer(Engine::NetContext& net, Options options) : net_(net), options_(std::move(options)) {}
+GameServer::GameServer(Engine::NetContext& net, Options options) : options_(std::move(options)), links_(net) {}
 
 GameServer::~GameServer() {
   Stop();
-  work_.WaitIdle();  // handlers capture this server
+  links_.WaitIdle();  // handlers capture this server
 }
 
 void GameServer::Start() {
-  listener_ = Engine::MakeRef<Engine::TcpListener>(net_);
-  listener_->Listen(options_.address, options_.port, 128);
-  AcceptNext();
+  links_.Start(options_.address, options_.port, 128, [this](const std::shared_ptr<Link>& link) {
+    link->socket->Configure({0, 0, 0, true});
+    ReadNext(link);
+  });
 }
 
-uint16_t GameServer::Port() const { return listener_ ? listener_->LocalPort() : 0; }
+uint16_t GameServer::Port() const { return links_.Port(); }
 
 void GameServer::Stop() {
-  std::unordered_map<Link*, std::shared_ptr<Link>> links;
-  {
-    std::lock_guard lock(mutex_);
-    if (stopped_) return;
-    stopped_ = true;
-    links.swap(links_);
-    sessions_.clear();
-  }
-  if (listener_) listener_->Close();
-  for (auto& [raw, link] : links) link->socket->Close();
-}
-
-void GameServer::AcceptNext() {
-  listener_->Accept(
-      Engine::CompletionThread::Pool,
-      [this, token = work_.Start()](const Engine::NetResult& r, const Engine::Ref<Engine::StreamSocket>& socket) {
-        if (!r.Ok()) return;  // closed listener
-        std::shared_ptr<Link> link;
-        {
-          std::lock_guard lock(mutex_);
-          if (stopped_) {
-            socket->Close();
-            return;
-          }
-          link = std::make_shared<Link>();
-          link->socket = socket;
-          links_[link.get()] = link;
-        }
-        socket->Configure({0, 0, 0, true});
-        ReadNext(link);
-        AcceptNext();
-      });
+  links_.Stop([this] { sessions_.clear(); });
 }
 
 void GameServer::ReadNext(const std::shared_ptr<Link>& link) {
   link->socket->Read(
       8192, 16,
-      [this, link, token = work_.Start()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
-        std::lock_guard lock(mutex_);
+      [this, link, token = links_.Work()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
+        std::lock_guard lock(links_.mutex);
         for (const auto& chunk : chunks) {
           if (link->closed) break;
           OnBytes(link, chunk);
         }
-        if (link->closed || stopped_) return;
+        if (link->closed || links_.stopped()) return;
         if (!r.Ok()) {
           Drop(link);
           return;
@@ -114,11 +84,8 @@ void GameServer::ReadNext(const std::shared_ptr<Link>& link) {
 }
 
 void GameServer::Drop(const std::shared_ptr<Link>& link) {
-  if (link->closed) return;
-  link->closed = true;
+  if (!links_.Drop(*link)) return;
   if (link->session && link->session->owner == link.get()) link->session->owner = nullptr;
-  link->socket->Close();
-  links_.erase(link.get());
 }
 
 void GameServer::OnBytes(const std::shared_ptr<Link>& link, const std::vector<uint8_t>& bytes) {
@@ -193,12 +160,7 @@ void GameServer::Resume(const std::shared_ptr<Link>& link, const std::string& te
   session.lastCount = static_cast<int32_t>(count);
   if (session.owner && session.owner != link.get()) {
     // The old link may still hold bytes of this session; it streams no more.
-    const auto old = links_.find(session.owner);
-    if (old != links_.end()) {
-      old->second->closed = true;
-      old->second->socket->Close();
-      links_.erase(old);
-    }
+    if (auto old = links_.Find(session.owner)) links_.Drop(*old);
   }
   session.owner = link.get();
   link->session = found->second;
@@ -216,8 +178,7 @@ void GameServer::Stream(Session& session, const std::vector<uint8_t>& cipher) {
   session.sent += static_cast<int64_t>(echo.size());
   session.history.Write(echo);
   counters_.echoed += static_cast<int64_t>(echo.size());
-  const auto owner = links_.find(session.owner);
-  if (owner != links_.end()) owner->second->socket->Write(std::move(echo), nullptr);
+  if (auto owner = links_.Find(session.owner)) owner->socket->Write(std::move(echo), nullptr);
 }
 
 }  // namespace Quillmere::Servers
