@@ -359,7 +359,6 @@ void GestureRecognizer::StepTwo(const std::vector<Point>& points, float dt) {
     if (ended.twisting) Raise(&Notifications::twistEnd, last);
     if (ended.move == Move::Drag) Raise(&Notifications::dragEnd2Fingers, last);
     if (ended.move == Move::Swipe) Raise(&Notifications::swipeEnd2Fingers, last);
-    Raise(&Notifications::touchUp2Fingers, last);
     return;
   }
   const uint32_t serial = two_.serial;
@@ -371,8 +370,6 @@ void GestureRecognizer::StepTwo(const std::vector<Point>& points, float dt) {
   g.twoFingerDistance = distance;
   two_.distance = distance;
   two_.angle = angle;
-  Raise(&Notifications::touchDown2Fingers, two_.g);
-  if (!alive()) return;
   if (enablePinch && two_.g.deltaPinch != 0) {
     two_.pinched += std::fabs(two_.g.deltaPinch);
     if (two_.pinched >= minPinchLength) {
@@ -390,16 +387,15 @@ void GestureRecognizer::StepTwo(const std::vector<Point>& points, float dt) {
   }
   if (two_.move == Move::None && two_.g.swipeLength > moveThreshold) {
     if (two_.g.pickedObject) {
-      two_.move = Move::Drag;
-      Raise(&Notifications::dragStart2Fingers, two_.g);
+      two_.move = Move::Drag;  // heard only at its end
     } else if (enable2FingersSwipe) {
       two_.move = Move::Swipe;
       Raise(&Notifications::swipeStart2Fingers, two_.g);
     }
     if (!alive()) return;
   }
-  if (two_.move != Move::None && (two_.g.deltaPosition.x != 0 || two_.g.deltaPosition.y != 0))
-    Raise(two_.move == Move::Drag ? &Notifications::drag2Fingers : &Notifications::swipe2Fingers, two_.g);
+  if (two_.move == Move::Swipe && (two_.g.deltaPosition.x != 0 || two_.g.deltaPosition.y != 0))
+    Raise(&Notifications::swipe2Fingers, two_.g);
 }
 
 void GestureRecognizer::CancelAll() {

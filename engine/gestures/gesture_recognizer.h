@@ -17,9 +17,10 @@
 // Two fingers: "touch start 2 fingers" when the second lands (the first
 // finger's gesture ends silently), pinch in, out and pinch while their
 // distance changes (after `minPinchLength` in all), twist while they turn,
-// a two-finger drag (something picked under their middle) or swipe when the
-// middle moves, and the ends of each when a finger lifts. A third finger or a
-// cancelled one raises "cancel 2 fingers" and ends the two-finger gesture.
+// and, once their middle moves, a two-finger swipe (start, every moved frame,
+// end) or, with something picked under the middle, a two-finger drag, heard
+// only at its end; pinch and twist end when a finger lifts. A third finger or
+// a cancelled one raises "cancel 2 fingers" and ends the two-finger gesture.
 //
 // Over the UI: with `allowUIDetection` a touch that lands on a UI element is
 // marked (`isOverGui`, `pickedUIElement`), raises "over UI element" every
@@ -93,8 +94,7 @@ class GestureRecognizer : public Component {
   struct Notifications {
     Notification touchStart, touchDown, touchUp, simpleTap, doubleTap, longTapStart, longTap, longTapEnd;
     Notification dragStart, drag, dragEnd, swipeStart, swipe, swipeEnd, cancel;
-    Notification touchStart2Fingers, touchDown2Fingers, touchUp2Fingers, cancel2Fingers;
-    Notification dragStart2Fingers, drag2Fingers, dragEnd2Fingers;
+    Notification touchStart2Fingers, cancel2Fingers, dragEnd2Fingers;
     Notification swipeStart2Fingers, swipe2Fingers, swipeEnd2Fingers;
     Notification pinchIn, pinchOut, pinch, pinchEnd, twist, twistEnd;
     Notification overUIElement, uiElementTouchUp;

@@ -91,6 +91,11 @@ void LocalizedText::Render() {
   sink_.Write(sceneObject(), text);
 }
 
+bool LocalizedText::CheckSettings() {
+  Render();
+  return true;
+}
+
 void LocalizedImage::Describe(Engine::Class<LocalizedImage, Fenwrit::ImageSpriteLoader>& type) {
   type.Field<&LocalizedImage::key_>("key", Engine::kStored);
   type.Property<&LocalizedImage::Key, &LocalizedImage::SetKey>("Key");

@@ -37,6 +37,8 @@ class LocalizedText : public Engine::Component {
   // Replaces the arguments without rendering.
   void ReplaceArgs(std::optional<std::vector<Engine::Value>> args) { args_ = std::move(args); }
   void Render();
+  // The editor's check of the settings: shows them rendered; they are always valid.
+  bool CheckSettings();
 
  protected:
   void OnEnable() override;

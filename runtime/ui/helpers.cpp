@@ -2,8 +2,10 @@
 
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
+#include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/text.h"
@@ -70,6 +72,25 @@ Engine::Component* ChildFinder::Find(const std::string& name) const {
   for (const auto& c : Children)
     if (Engine::Component* found = c.Get(); found && found->sceneObject()->name() == name) return found;
   return nullptr;
+}
+
+void ChildFinder::Collect(bool rename) {
+  Children.clear();
+  const Engine::ClassInfo* kind = Engine::Registry::Current().Find(Type);
+  Engine::Transform* parent = transform();
+  for (int i = 0; i < parent->childCount(); ++i) {
+    Engine::SceneObject* child = parent->GetChild(i)->sceneObject();
+    if (rename) child->SetName(std::to_string(i + 1));
+    Children.emplace_back(kind ? child->GetComponent(kind) : nullptr);
+  }
+}
+
+bool ChildFinder::CheckChildren() {
+  if (!Engine::Application::Current().device().IsEditor()) return true;
+  const Engine::ClassInfo* kind = Engine::Registry::Current().Find(Type);
+  for (Engine::Handle<Engine::Component>& entry : Children)
+    if (Engine::Component* c = entry.Get()) entry = kind ? c->sceneObject()->GetComponent(kind) : nullptr;
+  return true;
 }
 
 void OpenUrl::Describe(Engine::Class<OpenUrl, Engine::Component>& type) {

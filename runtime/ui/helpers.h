@@ -58,6 +58,13 @@ class ChildFinder : public Engine::Component {
   static void Describe(Engine::Class<ChildFinder, Engine::Component>& type);
   // The first collected component whose object is named exactly `name`, or none.
   Engine::Component* Find(const std::string& name) const;
+  // Authoring: `Children` becomes the component of class `Type` of each direct
+  // child in order (none where a child has none), each child renamed "1",
+  // "2", ... first when `rename` is set.
+  void Collect(bool rename);
+  // The editor's check: every entry becomes the component of class `Type` on
+  // the entry's own object. Always valid.
+  bool CheckChildren();
 
   std::string Type;
   std::vector<Engine::Handle<Engine::Component>> Children;

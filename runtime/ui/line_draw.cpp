@@ -53,11 +53,7 @@ float VertexHelperEx::Bezier::SpeedY(float t) const {
          3 * t * t * _point2.y + 3 * t * t * _point3.y;
 }
 
-Vector2 VertexHelperEx::Direction(const Vector2& v, const Vector2& pos) {
-  const Vector2 d = pos - v;
-  const float length = glm::length(d);
-  return length > kNear ? d / length : Vector2(0, 0);
-}
+Vector2 VertexHelperEx::Direction(const Vector2& v, const Vector2& pos) { return Unit(pos - v); }
 
 void VertexHelperEx::Quad(VertexHelper& vh, const Vector2 (&corners)[4], const Color& color) {
   static constexpr Vector2 kUv[4] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/scene/application.h"
 #include "engine/scene/random.h"
 #include "engine/scene/scene_object.h"
 #include "runtime/boot/localization.h"
+#include "runtime/core/engine_extend.h"
 
 namespace Drask {
 
@@ -84,6 +86,13 @@ void SliderTextValue::SetValue(float v) {
   }
   if (!localisedWord_) localisedWord_ = Fenwrit::Locale::Localization::Get(maxReplace);
   title->SetText(localisedWord_.value_or(""));
+}
+
+bool SliderTextValue::CheckSettings() {
+  if (!Engine::Application::Current().device().IsEditor() || titleObject) return true;
+  Engine::Log::Error("【SliderTextValue】variable titleObject is null.\nPath:" +
+                     EngineExtend::GetFullPath(transform()));
+  return false;
 }
 
 // ---- TextRainbow

@@ -24,6 +24,9 @@ class SliderTextValue : public Engine::Component {
   void SetValue(float v);
   void SetCurrentValue();
   Engine::UI::Slider* Target();
+  // The editor's check of the settings: without `titleObject` it logs why and
+  // fails; outside the editor it answers true.
+  bool CheckSettings();
 
   Engine::Handle<Engine::UI::Text> titleObject;
   int titleType = static_cast<int>(ProgressTitleType::ValueAndMax);

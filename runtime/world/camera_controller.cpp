@@ -353,3 +353,8 @@ void CameraController::StopShack() {
   }
   _shaking = false;
 }
+
+void CameraController::Reset() {
+  if (!cam)
+    cam = static_cast<Engine::Camera*>(sceneObject()->GetComponentInChildren(&Engine::TypeOf<Engine::Camera>()));
+}

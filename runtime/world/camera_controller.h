@@ -44,6 +44,9 @@ class CameraController : public Engine::Component {
   void SetAutoRotate(bool enabled, float speed);
   void ShakeCamera(float shakeDuration, const Engine::Vector3& shakeStrength, int shakeVibrato, float shakeRandomness);
   void StopShack();
+  // The scene editor's reset: a rig without a camera takes the first one
+  // among its children.
+  void Reset();
 
   Engine::Vector3 lastMousePosition{0, 0, 0};
   float actionSpeed = 1;

@@ -4,6 +4,7 @@
 
 #include "engine/reflect/registry.h"
 #include "runtime/mvvm/view_watcher.h"
+#include "runtime/mvvm/view_watcher_collector.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -94,6 +95,50 @@ TEST_F(CollectorTest, ARowWithoutAWatcherFailsAndKeepsNoPartialList) {
   // The next call fails the same way instead of answering with watchers missing.
   EXPECT_FALSE(Run("return (pcall(function() return collector:GetWatcher('name', true) end))").Truthy());
   EXPECT_EQ(RunInt("return #collector:Collect()"), 4);  // the good list of before stays
+}
+
+// The editor's check picks the watcher of each row by its class name, resets
+// it, and stores the path trimmed; rows it cannot settle make the list invalid.
+TEST_F(CollectorTest, TheEditorsCheckSettlesEachRowOrCallsTheListInvalid) {
+  Run(R"(
+    local pair = Host.Engine.SceneObject('Pair')
+    pairValue = pair:AddComponent(Host.Tests.ValueProbe)
+    pairTwoWay = pair:AddComponent(Host.Tests.TwoWayProbe)
+    function typed(watcher, type, path) local r = row(watcher, path); r.Type = type; return r end
+    rows = { typed(value, '', ' title  '), typed(pairValue, 'Tests.TwoWayProbe', 'name'),
+             typed(pairValue, 'Tests.EventProbe', 'ok'), typed(nil, 'Tests.ValueProbe', 'gone'),
+             typed(event, '', '   ') }
+    collector.WatcherBindList = rows
+  )");
+  auto* collector = Engine::SceneObject::Find("View")->GetComponent<Fenwrit::MVVM::ViewWatcherCollector>();
+  EXPECT_FALSE(collector->CheckBindList());
+  const struct {
+    int row;
+    const char* watcher;
+    const char* type;
+    const char* path;
+  } cases[] = {
+      {1, "value", "Tests.ValueProbe", "title"},       // the only watcher: named and trimmed
+      {2, "pairTwoWay", "Tests.TwoWayProbe", "name"},  // the named class among two
+      {3, "pairValue", "", "ok"},                      // two watchers and neither named: kept, type cleared
+      {4, "nil", "", "gone"},                          // no watcher
+      {5, "event", "Tests.EventProbe", "   "},         // an empty path
+  };
+  for (const auto& c : cases) {
+    const std::string r = "rows[" + std::to_string(c.row) + "]";
+    EXPECT_TRUE(Run("return " + r + ".Watcher == " + c.watcher).Truthy()) << c.row;
+    EXPECT_EQ(RunText("return " + r + ".Type"), c.type) << c.row;
+    EXPECT_EQ(RunText("return " + r + ".Path"), c.path) << c.row;
+  }
+  EXPECT_EQ(RunText("return value.Path"), "title");
+  EXPECT_EQ(Engine::SceneObject::Find("Value")->GetComponent<ValueProbe>()->resets, 1);
+  EXPECT_EQ(Engine::SceneObject::Find("Pair")->GetComponent<ValueProbe>()->resets, 0);
+
+  Run("collector.WatcherBindList = { rows[1], rows[2] }");
+  EXPECT_TRUE(collector->CheckBindList());
+  app_.device().platform = Engine::RuntimePlatform::Android;
+  Run("collector.WatcherBindList = { row(nil, 'x') }");
+  EXPECT_TRUE(collector->CheckBindList());  // a running game checks nothing
 }
 
 TEST_F(CollectorTest, TheFirstCollectFailingLeavesNothingCollected) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/texture.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/text.h"
+#include "runtime/mvvm/localized.h"
 #include "tests/runtime/mvvm/watcher_fixture.h"
 
 namespace {
@@ -74,6 +77,11 @@ TEST_F(LocalisedComponents, MissingKeysAndBadFormatsShowWhatWentWrong) {
     l.Args = { 'a', 'b' }; check('arguments', t.text, 'a and b')
   )");
   EXPECT_EQ(Failures(), "");
+  // The editor's check shows the settings rendered again and finds them valid.
+  Engine::SceneObject* o = Engine::SceneObject::Find("Canvas/Text");
+  o->GetComponent<Engine::UI::Text>()->SetText("touched");
+  EXPECT_TRUE(o->GetComponent<Fenwrit::Locale::LocalizedText>()->CheckSettings());
+  EXPECT_EQ(o->GetComponent<Engine::UI::Text>()->text(), "a and b");
 }
 
 TEST_F(LocalisedComponents, WatchersSetKeysAndArguments) {

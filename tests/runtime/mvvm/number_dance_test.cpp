@@ -87,6 +87,9 @@ TEST_F(CountingNumbers, BigIntegersCountWithTheScriptsArithmetic) {
   EXPECT_EQ(Shown(1), "20 big 20 big");
   Run("score:OnValueChanged(7)");  // another kind: at once
   EXPECT_EQ(Shown(1), "7 7");
+  // Nil reaches the big-integer input, which has no text for it: a script error, nothing shown.
+  EXPECT_FALSE(Run("return (pcall(score.OnValueChanged, score, nil))").Truthy());
+  EXPECT_EQ(Shown(1), "7 7");
 }
 
 TEST_F(CountingNumbers, SettingsBelowTheirMinimumAreScriptErrors) {

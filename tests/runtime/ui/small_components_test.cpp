@@ -3,6 +3,7 @@
 // and timed hiding.
 
 #include "engine/ui/text.h"
+#include "runtime/ui/helpers.h"
 #include "runtime/ui/placement.h"
 #include "runtime/ui/text_effects.h"
 #include "tests/support/runtime_fixture.h"
@@ -137,6 +138,20 @@ TEST_F(SmallComponents, PricesChildrenAndTimedHiding) {
   EXPECT_TRUE(Run("return finder:Find('slot') == kids[2]").Truthy());
   EXPECT_TRUE(Run("return finder:Find('SLOT') == nil").Truthy());
 
+  // Authoring: the finder collects its children's components of its class,
+  // numbering the children when asked; the editor's check keeps each entry's class.
+  auto* finder = Engine::SceneObject::Find("Canvas/List")->GetComponent<Fenwrit::ChildFinder>();
+  Run("ui('Blank', finder.sceneObject)");
+  finder->Type = "Engine.UI.Image";
+  finder->Collect(true);
+  EXPECT_EQ(finder->Children.size(), 4u);
+  EXPECT_TRUE(Run("return finder.Children[3] == kids[3]").Truthy());
+  EXPECT_TRUE(Run("return finder:Find('2') == kids[2] and finder:Find('4') == nil").Truthy());
+  EXPECT_EQ(RunText("return finder.Children[1].sceneObject.name"), "1");
+  Run("finder.Children = { kids[1].sceneObject.transform, kids[2] }");
+  EXPECT_TRUE(finder->CheckChildren());
+  EXPECT_TRUE(Run("return finder.Children[1] == kids[1] and finder.Children[2] == kids[2]").Truthy());
+
   Run("toast = ui('Toast'); toast:AddComponent(F.HideSelf)");
   Frames(95, 0.02);  // 1.9 s
   EXPECT_TRUE(Run("return toast.activeSelf").Truthy());
@@ -189,11 +204,12 @@ TEST_F(SmallComponents, ASliderLabelWritesItsKindOfValueOrTheWordWhenFull) {
   }
   slider->SetValue(4);  // the label follows the slider
   EXPECT_EQ(text->text(), "4");
+
+  EXPECT_TRUE(label->CheckSettings());
+  label->titleObject = nullptr;
+  log_.Expect("^【SliderTextValue】variable titleObject is null.\nPath:Bar$");
+  EXPECT_FALSE(label->CheckSettings());
 }
-
-}  // namespace
-
-namespace {
 
 // A panel's enter and leave clips are ready to play as soon as the player wakes.
 TEST_F(SmallComponents, APanelsClipsAreRegisteredWhenItsPlayerWakes) {

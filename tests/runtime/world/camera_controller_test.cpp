@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/scene/scene_object.h"
 #include "runtime/world/camera_controller.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -48,6 +49,16 @@ TEST_F(Rig, TheDefaultZoomPlacesTheCameraAndSetsItsView) {
   Run("rig:PosChangeEnable(false); rig:CameraZoom(0, 0)");
   EXPECT_NEAR(Num("cam.transform.localPosition.z"), 30 + (120 - 30) * 0.8, 1e-4);
   EXPECT_NEAR(Num("cam.fieldOfView"), 20, 1e-4);
+
+  // The editor's reset gives a rig without a camera the first among its children.
+  Run(R"(
+    other = E.SceneObject('Other'):AddComponent(Host.CameraController)
+    local lensObject = E.SceneObject('Lens'); lensObject.transform:SetParent(other.sceneObject.transform, false)
+    lens = lensObject:AddComponent(E.Camera)
+  )");
+  Engine::SceneObject::Find("Other")->GetComponent<CameraController>()->Reset();
+  Engine::SceneObject::Find("Rig")->GetComponent<CameraController>()->Reset();
+  EXPECT_TRUE(Run("return other.cam == lens and rig.cam == cam").Truthy());
 }
 
 TEST_F(Rig, AShortTapSendsTheTerrainHitsAndALongHoldDoesNot) {
