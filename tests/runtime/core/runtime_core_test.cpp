@@ -171,6 +171,43 @@ TEST_F(CoreTest, StopAllEndsEveryTrackedRoutineAtOnce) {
   EXPECT_EQ(RunInt("return after"), 0);
 }
 
+TEST_F(CoreTest, AStoppedRoutineLeavesAtOnceAndNeverStepsAgain) {
+  Launch("");
+  Run(R"(
+    steps = 0
+    r = Host.Drask.CoUtil.StartCoroutine(function()
+      steps = steps + 1
+      coroutine.yield(Host.Engine.WaitForSeconds(5))
+      steps = steps + 1
+    end)
+  )");
+  Frames(4, 0.25);
+  EXPECT_TRUE(Run("return Host.Drask.CoUtil.HasCoroutine(r)").Truthy());
+  Run("Host.Drask.CoUtil.StopCoroutine(r) Host.Drask.CoUtil.StopCoroutine(nil)");
+  EXPECT_FALSE(Run("return Host.Drask.CoUtil.HasCoroutine(r)").Truthy());
+  EXPECT_EQ(Drask::CoUtil::TrackedCount(), 0u);
+  Frames(30, 0.25);
+  EXPECT_EQ(RunInt("return steps"), 1);
+}
+
+TEST_F(CoreTest, ADelayedCallWaitsWhileGameTimeStands) {
+  Launch("");
+  Run(R"(
+    calls = 0
+    Host.Engine.Time.timeScale = 0
+    Host.Drask.CoUtil.DelayCall(0.5, function() calls = calls + 1 end)
+  )");
+  Frames(10, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 0);
+  Run("Host.Engine.Time.timeScale = 1");
+  Frames(1, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 0);
+  Frames(2, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 1);
+  Frames(8, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 1);
+}
+
 TEST_F(CoreTest, TooManyRoutinesAreReportedButStillStart) {
   Launch("");
   log_.Expect("Too Many Coroutine!");
