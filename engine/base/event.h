@@ -143,13 +143,6 @@ class Event {
     }
   }
 
-  // Visits the live handlers' identities (for the script binding's lookups).
-  template <typename F>
-  void ForEachIdentity(F&& f) const {
-    for (const Entry& e : core_->entries)
-      if (e.alive) f(e.identity);
-  }
-
  private:
   struct Entry {
     uint64_t id;  // increasing along the vector, so a connection finds its entry by bisection

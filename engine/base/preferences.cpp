@@ -82,10 +82,6 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
   unsaved_ = true;
 }
 
-void PreferenceStore::DeleteKey(std::string_view key) {
-  if (values_->object.erase(std::string(key)) > 0) unsaved_ = true;
-}
-
 void PreferenceStore::DeleteAll() {
   if (!values_->object.empty()) unsaved_ = true;
   values_->object = nlohmann::ordered_json::object();

@@ -42,7 +42,6 @@ class PreferenceStore {
   void SetInt(std::string_view key, int32_t value);
   void SetFloat(std::string_view key, float value);
 
-  void DeleteKey(std::string_view key);
   void DeleteAll();
 
   // Writes the store when it changed since the last load or save (creating

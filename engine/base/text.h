@@ -13,5 +13,8 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 std::vector<std::string> Split(std::string_view s, char separator);
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
+// Every byte but ASCII letters, digits and those in `kept` as "%XX" (upper-case
+// hex); with `blankAsPlus` a blank is "+", as form bodies write it.
+std::string PercentEncode(std::string_view s, std::string_view kept, bool blankAsPlus = false);
 
 }  // namespace Engine

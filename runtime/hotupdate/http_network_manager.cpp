@@ -9,24 +9,8 @@ namespace Drask::Utils {
 
 namespace {
 
-// application/x-www-form-urlencoded: unreserved characters stay, a blank is "+".
-std::string FormEncode(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '*') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+// application/x-www-form-urlencoded: letters, digits and "-_.*" stay, a blank is "+".
+std::string FormEncode(const std::string& text) { return Engine::PercentEncode(text, "-_.*", true); }
 
 // A JSON POST, unsent, without a time-out; an empty text sends no body.
 Engine::Ref<Engine::WebRequest> JsonPostRequest(const std::string& url, const std::string& data) {

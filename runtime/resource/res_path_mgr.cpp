@@ -29,22 +29,6 @@ bool OnAndroid() { return Dev().platform == Engine::RuntimePlatform::Android; }
 
 std::string Slashes(const std::string& s) { return Engine::ReplaceAll(s, "\\", "/"); }
 
-// The URI-escaped form of a file address: unreserved characters and "/" and ":" stay.
-std::string EscapeUri(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '/' || c == ':' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string ApplicationArchive() {
   const Engine::Device& d = Dev();
   return d.applicationPackage.empty() ? d.dataPath : d.applicationPackage;
@@ -171,7 +155,7 @@ void ResPathMgr::InitResourcePath() {
       s.productPath = Slashes(sa) + "/";
       break;
     case Engine::RuntimePlatform::IPhonePlayer:
-      s.applicationPath = EscapeUri(p + sa);
+      s.applicationPath = Engine::PercentEncode(p + sa, "/:-_.~");
       s.productPathWithProtocol = s.applicationPath + "/";
       s.productPath = sa + "/";
       break;

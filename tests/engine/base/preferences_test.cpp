@@ -85,17 +85,13 @@ TEST_F(PreferencesTest, FileKeepsKeysInTheOrderTheyWereFirstSet) {
   EXPECT_LT(text.find("alpha"), text.find("mid"));
 }
 
-TEST_F(PreferencesTest, DeletingKeysAndEverything) {
+TEST_F(PreferencesTest, DeletingEverything) {
   PreferenceStore store(temp_.Path());
   store.SetString("a", "1");
   store.SetString("b", "2");
   store.Save();
-  store.DeleteKey("a");
-  store.DeleteKey("never");
-  EXPECT_FALSE(store.HasKey("a"));
-  store.Save();
-  EXPECT_FALSE(PreferenceStore(temp_.Path()).HasKey("a"));
   store.DeleteAll();
+  EXPECT_FALSE(store.HasKey("a"));
   store.Save();
   EXPECT_FALSE(PreferenceStore(temp_.Path()).HasKey("b"));
 }

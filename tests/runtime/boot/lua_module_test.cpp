@@ -3,6 +3,8 @@
 
 #include "runtime/boot/lua_module.h"
 
+#include <thread>
+
 #include "runtime/boot/main.h"
 #include "runtime/core/engine_setting.h"
 #include "tests/support/runtime_fixture.h"
@@ -138,6 +140,35 @@ TEST_F(LuaModuleTest, LaunchingWhileAnEnvironmentLivesReEntersInsteadOfFreeingIt
   Frames(20);
   ASSERT_NE(LuaModule::Inst()->LuaEnv(), nullptr);
   EXPECT_TRUE(LuaModule::Inst()->LuaEnv()->Alive());
+}
+
+// References dropped on another thread are given back by the maintenance
+// tick only, so the moment a dropped one becomes collectable is the tick's.
+TEST_F(LuaModuleTest, TheMaintenanceTickComesEverySixtySecondsOfGameTimeSinceStart) {
+  Frames(40, 0.5);  // 20 s of game time before the scripts start
+  Launch("keep = setmetatable({}, {__mode = 'v'})");
+  auto dropOnAnotherThread = [this] {
+    Engine::Value f = Run("local f = function() end keep[#keep + 1] = f return f");
+    std::thread([held = std::move(f)]() mutable { held = Engine::Value(); }).join();
+  };
+  auto kept = [this] {
+    return RunInt("collectgarbage() collectgarbage() local n = 0 for _ in pairs(keep) do n = n + 1 end return n");
+  };
+  dropOnAnotherThread();
+  Frames(78, 0.5);  // 59 s since start
+  EXPECT_EQ(kept(), 1);
+  Frames(4, 0.5);  // 61 s
+  EXPECT_EQ(kept(), 0);
+
+  dropOnAnotherThread();
+  Run("Host.Engine.Time.timeScale = 0");
+  Frames(400, 0.5);
+  EXPECT_EQ(kept(), 1);
+  Run("Host.Engine.Time.timeScale = 1");
+  Frames(118, 0.5);  // 120 s of game time
+  EXPECT_EQ(kept(), 1);
+  Frames(4, 0.5);
+  EXPECT_EQ(kept(), 0);
 }
 
 TEST_F(LuaModuleTest, TotalMemoryIsTheLuaHeapInKilobytes) {

@@ -149,12 +149,12 @@ TEST_F(CoreTest, TrackedRoutinesStopSuspendAndEndWithTheirOwner) {
   EXPECT_FALSE(Run("return Host.Drask.CoUtil.HasCoroutine(r1)").Truthy());
 }
 
-TEST_F(CoreTest, StopAllEndsEveryTrackedRoutineAtOnce) {
+TEST_F(CoreTest, StoppedRoutinesLeaveTrackingAtOnceAndNeverStepAgain) {
   Launch("");
   Run(R"(
     after = 0
-    for i = 1, 3 do
-      Host.Drask.CoUtil.StartCoroutine(function()
+    for i = 1, 4 do
+      last = Host.Drask.CoUtil.StartCoroutine(function()
         coroutine.yield(Host.Engine.WaitForSeconds(5))
         after = after + 1
       end)
@@ -162,6 +162,9 @@ TEST_F(CoreTest, StopAllEndsEveryTrackedRoutineAtOnce) {
     Host.Drask.CoUtil.DelayCall(0.5, function() delayed = (delayed or 0) + 1 end)
   )");
   Frames(1, 0.25);
+  EXPECT_EQ(Drask::CoUtil::TrackedCount(), 5u);
+  Run("Host.Drask.CoUtil.StopCoroutine(last) Host.Drask.CoUtil.StopCoroutine(nil)");
+  EXPECT_FALSE(Run("return Host.Drask.CoUtil.HasCoroutine(last)").Truthy());
   EXPECT_EQ(Drask::CoUtil::TrackedCount(), 4u);
   Frames(2, 0.25);
   EXPECT_EQ(RunInt("return delayed"), 1);
@@ -169,6 +172,24 @@ TEST_F(CoreTest, StopAllEndsEveryTrackedRoutineAtOnce) {
   EXPECT_EQ(Drask::CoUtil::TrackedCount(), 0u);
   Frames(30, 0.25);
   EXPECT_EQ(RunInt("return after"), 0);
+}
+
+TEST_F(CoreTest, ADelayedCallWaitsWhileGameTimeStands) {
+  Launch("");
+  Run(R"(
+    calls = 0
+    Host.Engine.Time.timeScale = 0
+    Host.Drask.CoUtil.DelayCall(0.5, function() calls = calls + 1 end)
+  )");
+  Frames(10, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 0);
+  Run("Host.Engine.Time.timeScale = 1");
+  Frames(1, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 0);
+  Frames(2, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 1);
+  Frames(8, 0.25);
+  EXPECT_EQ(RunInt("return calls"), 1);
 }
 
 TEST_F(CoreTest, TooManyRoutinesAreReportedButStillStart) {
