@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
           {"10000 tweens / bare loop", "BM_Running10000ValueTweens", "BM_BareLoopOfTheSameEaseAndSetter", 3.0},
       });
   // Not ratios: an unchanged frame builds no mesh and allocates nothing.
-  const bool quiet = gRebuildsPerFrame == 0 && gAllocationsPerFrame == 0;
-  std::printf("unchanged 2000 graphics: %lld meshes built, %.1f allocations a frame   goal 0 and 0   %s\n",
-              static_cast<long long>(gRebuildsPerFrame), gAllocationsPerFrame, quiet ? "met" : "MISSED");
-  if (gRebuildsPerFrame >= 0 && !quiet) status = 1;
+  if (gRebuildsPerFrame < 0) return 1;
+  Bench::Report("unchanged 2000: meshes a frame", std::to_string(gRebuildsPerFrame), "0", gRebuildsPerFrame == 0);
+  Bench::Report("unchanged 2000: allocations a frame", Bench::Format("%.1f", gAllocationsPerFrame), "0",
+                gAllocationsPerFrame == 0);
   return status;
 }
