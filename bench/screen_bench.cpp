@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -83,10 +84,13 @@ void BM_FrameOf2000UnchangedGraphics(benchmark::State& state) {
     ui.app->Frame(1.0 / 60);  // a whole frame: input, steps, tweens, layout; no drawing
     news += gNews.load() - before;
   }
-  gRebuildsPerFrame = static_cast<int64_t>(Engine::UiLayout::RebuildCount() - rebuilds);
-  gAllocationsPerFrame = static_cast<double>(news) / static_cast<double>(state.iterations());
-  state.counters["meshes_built"] = static_cast<double>(gRebuildsPerFrame);
-  state.counters["allocations_per_frame"] = gAllocationsPerFrame;
+  const auto built = static_cast<int64_t>(Engine::UiLayout::RebuildCount() - rebuilds);
+  const double allocations = static_cast<double>(news) / static_cast<double>(state.iterations());
+  state.counters["meshes_built"] = static_cast<double>(built);
+  state.counters["allocations_per_frame"] = allocations;
+  // The worst repetition counts: an unchanged frame builds and allocates nothing in any of them.
+  gRebuildsPerFrame = std::max(gRebuildsPerFrame, built);
+  gAllocationsPerFrame = std::max(gAllocationsPerFrame, allocations);
 }
 
 void ChangeOneText(benchmark::State& state, int n) {
