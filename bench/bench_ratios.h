@@ -74,7 +74,7 @@ inline std::string& ProgramName() {
 // Prints one result beside its goal, and appends it to the run's table.
 inline void Report(const std::string& what, const std::string& measured, const std::string& goal, bool met) {
   char line[256];
-  std::snprintf(line, sizeof line, "%-18s %-34s %12s   %-16s %s\n", ProgramName().c_str(), what.c_str(),
+  std::snprintf(line, sizeof line, "%-18s %-38s %12s   %-16s %s\n", ProgramName().c_str(), what.c_str(),
                 measured.c_str(), goal.c_str(), met ? "met" : "MISSED");
   std::fputs(line, stdout);
   std::fflush(stdout);
