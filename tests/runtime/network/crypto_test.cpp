@@ -79,8 +79,8 @@ TEST(LinkCrypto, Rc4KeystreamMatchesThePublishedVectorsWhateverThePieces) {
     RC4 cipher(key);
     std::vector<uint8_t> stream;
     for (size_t done = 0; done < 48; done += piece) {
-      const std::vector<uint8_t> part = cipher.XORKeyStream(std::vector<uint8_t>(std::min(piece, 48 - done), 0));
-      stream.insert(stream.end(), part.begin(), part.end());
+      const std::vector<uint8_t> chunk = cipher.XORKeyStream(std::vector<uint8_t>(std::min(piece, 48 - done), 0));
+      stream.insert(stream.end(), chunk.begin(), chunk.end());
     }
     EXPECT_EQ(Hex(stream), expected) << "in pieces of " << piece;
   }
