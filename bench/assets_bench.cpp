@@ -168,7 +168,6 @@ void SmallAssetOutOfABigPackage(benchmark::State& state, bool insideArchive) {
   }
   state.counters["peak_growth_MB"] = static_cast<double>(growth) / 1024.0;
   state.counters["growth_goal_MB"] = 8;
-  if (growth >= 8 * 1024) state.SkipWithError("the growth goal is missed");
 }
 
 void RoundsOfLoadAndRelease(benchmark::State& state) {
@@ -190,7 +189,6 @@ void RoundsOfLoadAndRelease(benchmark::State& state) {
   }
   state.counters["packages_left_loaded"] = static_cast<double>(loadedAfter);
   state.counters["growth_1000_to_10000_KB"] = static_cast<double>(at10000 - at1000);
-  if (loadedAfter != 0) state.SkipWithError("packages are left loaded");
 }
 
 }  // namespace
@@ -204,8 +202,12 @@ BENCHMARK(RoundsOfLoadAndRelease)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   char pattern[] = "/tmp/quillmere-assets-bench-XXXXXX";
   gRoot = mkdtemp(pattern);
-  const int status =
-      Bench::RunAndCompare(argc, argv, {{"cached_load_release", "CachedLoadAndRelease", "LowerAndTwoLookups", 3.0}});
+  const int status = Bench::RunAndCompare(
+      argc, argv, {{"cached_load_release", "CachedLoadAndRelease", "LowerAndTwoLookups", 3.0}},
+      {{"MB added: small asset, 200 MB package", "SmallAssetOutOfABigPackage/file/iterations:3", "peak_growth_MB", 8},
+       {"MB added: the same inside an archive", "SmallAssetOutOfABigPackage/inside_archive/iterations:3",
+        "peak_growth_MB", 8},
+       {"packages loaded after 10,000 rounds", "RoundsOfLoadAndRelease/iterations:1", "packages_left_loaded", 0}});
   std::error_code ec;
   fs::remove_all(gRoot, ec);
   return status;

@@ -110,5 +110,8 @@ int main(int argc, char** argv) {
   return Bench::RunAndCompare(argc, argv,
                               {{"method call", "BM_MethodOurs", "BM_MethodHand", 1.0},
                                {"field read", "BM_FieldOurs", "BM_FieldHand", 1.0},
-                               {"static call", "BM_StaticOurs", "BM_StaticHand", 1.2}});
+                               {"static call", "BM_StaticOurs", "BM_StaticHand", 1.2}},
+                              {{"Lua bytes a method call", "BM_MethodOurs", "lua_bytes_per_call", 0},
+                               {"Lua bytes a field read", "BM_FieldOurs", "lua_bytes_per_call", 0},
+                               {"Lua bytes a static call", "BM_StaticOurs", "lua_bytes_per_call", 0}});
 }

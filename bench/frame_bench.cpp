@@ -120,5 +120,6 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"frame of 10,000 scripts", "BM_FrameWithScriptComponents", "BM_BarePcallLoop", 1.5},
        {"10,000 without frame steps", "BM_FrameWithQuietComponents", "BM_EmptyFrame", 1.1},
-       {"each of 100,000 vs of 1,000", "BM_Lifecycle100k/iterations:3", "BM_Lifecycle1k", 2.0, 100000, 1000}});
+       {"each of 100,000 vs of 1,000", "BM_Lifecycle100k/iterations:3", "BM_Lifecycle1k", 2.0, 100000, 1000}},
+      {{"heap allocations a frame", "BM_FrameWithScriptComponents", "allocations_per_frame", 0}});
 }

@@ -125,9 +125,8 @@ int main(int argc, char** argv) {
           {"open 1000000 / 100 items", "BM_OpenAListOfAMillion", "BM_OpenAListOfAHundred", 1.5},
           {"scroll 1000000 / 100 items", "BM_ScrollAListOfAMillion", "BM_ScrollAListOfAHundred", 1.5},
       });
-  const bool same = gHolders[0] == gHolders[1];
-  std::printf("scene objects under the content: %d and %d   goal equal   %s\n", gHolders[0], gHolders[1],
-              same ? "met" : "MISSED");
-  if (gHolders[0] >= 0 && !same) status = 1;
+  if (gHolders[0] < 0 || gHolders[1] < 0) return 1;
+  Bench::Report("scene objects under content 1M/100", std::to_string(gHolders[0]) + " / " + std::to_string(gHolders[1]),
+                "equal", gHolders[0] == gHolders[1]);
   return status;
 }

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   }
   Drask::Utils::FileUtils::md5file(gFile);  // warm the page cache for both
   const int status = Bench::RunAndCompare(
-      argc, argv, {{"md5file / md5sum", "Md5File/iterations:6/real_time", "Md5sum/iterations:6/real_time", 1.1}});
+      argc, argv, {{"md5file / md5sum", "Md5File/iterations:6/real_time", "Md5sum/iterations:6/real_time", 1.1}},
+      {{"MB added while hashing", "Md5File/iterations:6/real_time", "peak_growth_MB", 4}});
   std::filesystem::remove_all(folder);
   return status;
 }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -83,10 +84,13 @@ void BM_FrameOf2000UnchangedGraphics(benchmark::State& state) {
     ui.app->Frame(1.0 / 60);  // a whole frame: input, steps, tweens, layout; no drawing
     news += gNews.load() - before;
   }
-  gRebuildsPerFrame = static_cast<int64_t>(Engine::UiLayout::RebuildCount() - rebuilds);
-  gAllocationsPerFrame = static_cast<double>(news) / static_cast<double>(state.iterations());
-  state.counters["meshes_built"] = static_cast<double>(gRebuildsPerFrame);
-  state.counters["allocations_per_frame"] = gAllocationsPerFrame;
+  const auto built = static_cast<int64_t>(Engine::UiLayout::RebuildCount() - rebuilds);
+  const double allocations = static_cast<double>(news) / static_cast<double>(state.iterations());
+  state.counters["meshes_built"] = static_cast<double>(built);
+  state.counters["allocations_per_frame"] = allocations;
+  // The worst repetition counts: an unchanged frame builds and allocates nothing in any of them.
+  gRebuildsPerFrame = std::max(gRebuildsPerFrame, built);
+  gAllocationsPerFrame = std::max(gAllocationsPerFrame, allocations);
 }
 
 void ChangeOneText(benchmark::State& state, int n) {
@@ -169,9 +173,9 @@ int main(int argc, char** argv) {
           {"10000 tweens / bare loop", "BM_Running10000ValueTweens", "BM_BareLoopOfTheSameEaseAndSetter", 3.0},
       });
   // Not ratios: an unchanged frame builds no mesh and allocates nothing.
-  const bool quiet = gRebuildsPerFrame == 0 && gAllocationsPerFrame == 0;
-  std::printf("unchanged 2000 graphics: %lld meshes built, %.1f allocations a frame   goal 0 and 0   %s\n",
-              static_cast<long long>(gRebuildsPerFrame), gAllocationsPerFrame, quiet ? "met" : "MISSED");
-  if (gRebuildsPerFrame >= 0 && !quiet) status = 1;
+  if (gRebuildsPerFrame < 0) return 1;
+  Bench::Report("unchanged 2000: meshes a frame", std::to_string(gRebuildsPerFrame), "0", gRebuildsPerFrame == 0);
+  Bench::Report("unchanged 2000: allocations a frame", Bench::Format("%.1f", gAllocationsPerFrame), "0",
+                gAllocationsPerFrame == 0);
   return status;
 }

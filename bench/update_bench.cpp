@@ -158,9 +158,11 @@ int main(int argc, char** argv) {
           .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       gFiles.push_back(f);
     }
-    status = Bench::RunAndCompare(argc, argv,
-                                  {{"update / curl+md5sum", "UpdateDownloads/iterations:3/real_time",
-                                    "CurlThenMd5sum/iterations:3/real_time", 1.3}});
+    status = Bench::RunAndCompare(
+        argc, argv,
+        {{"update / curl+md5sum", "UpdateDownloads/iterations:3/real_time", "CurlThenMd5sum/iterations:3/real_time",
+          1.3}},
+        {{"MB added while updating", "UpdateDownloads/iterations:3/real_time", "peak_growth_MB", 32}});
   }
   fs::remove_all(folder);
   return status;

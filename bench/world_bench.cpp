@@ -98,7 +98,7 @@ Soak GhostTrail(Engine::Application& app, Engine::SceneObject& model, int from, 
   return {static_cast<int64_t>(Engine::ObjectTable::Current().LiveCount()), Bench::gHeldBytes.load()};
 }
 
-int SoakGhostTrail() {
+void SoakGhostTrail() {
   auto app = MakeApp();
   Engine::SceneObject* model = Engine::SceneObject::Create("Hero");
   Engine::SceneObject* skin = Engine::SceneObject::Create("Skin");
@@ -120,20 +120,20 @@ int SoakGhostTrail() {
   const double bytesRatio = static_cast<double>(end.bytes) / static_cast<double>(warm.bytes);
   // The trail holds the same number of copies at any moment; a leak of one
   // copy a bake would add 1,600 objects over the run.
-  const bool flat = end.objects <= warm.objects + 10 && bytesRatio <= 1.02;
-  std::printf("ghost trail over %d frames: live objects %lld -> %lld, held bytes %lld -> %lld (ratio %.3f)   %s\n",
-              kFrames, static_cast<long long>(warm.objects), static_cast<long long>(end.objects),
-              static_cast<long long>(warm.bytes), static_cast<long long>(end.bytes), bytesRatio,
-              flat ? "flat" : "GREW");
-  return flat ? 0 : 1;
+  std::printf("ghost trail over %d frames: live objects %lld -> %lld, held bytes %lld -> %lld\n", kFrames,
+              static_cast<long long>(warm.objects), static_cast<long long>(end.objects),
+              static_cast<long long>(warm.bytes), static_cast<long long>(end.bytes));
+  Bench::Report("ghost trail: objects after 10k frames", std::to_string(end.objects - warm.objects), "<= +10",
+                end.objects <= warm.objects + 10);
+  Bench::Report("ghost trail: held bytes 10k frames", Bench::Format("%.3f", bytesRatio), "<= 1.02", bytesRatio <= 1.02);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Engine::Log::SetEnabled(false);
-  const int ratios =
+  const int status =
       Bench::RunAndCompare(argc, argv, {{"10k movers frame/bare loop", "BM_MoveAgentFrame", "BM_BareMoveLoop", 5.0}});
-  const int soak = SoakGhostTrail();
-  return ratios | soak;
+  SoakGhostTrail();
+  return status;
 }

@@ -72,14 +72,14 @@ endfunction()
 
 # qm_bench(NAME name SOURCES ... DEPS ... [ARGS ...])
 #   A benchmark program with its own main; `make bench` runs every one, one at a time,
-#   with ARGS on its command line.
+#   with ARGS on its command line, and appends its results to the run's table (bench/CMakeLists.txt).
 function(qm_bench)
   cmake_parse_arguments(QB "" "NAME" "SOURCES;DEPS;ARGS" ${ARGN})
   add_executable(${QB_NAME} ${QB_SOURCES})
   target_link_libraries(${QB_NAME} PRIVATE qm_options ${QB_DEPS} benchmark::benchmark)
   add_test(NAME ${QB_NAME} COMMAND ${QB_NAME} ${QB_ARGS})
   set_tests_properties(${QB_NAME} PROPERTIES LABELS bench RUN_SERIAL ON TIMEOUT 900
-    ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BENCH_TABLE=${QM_BENCH_TABLE}" FIXTURES_REQUIRED bench_table)
 endfunction()
 
 # qm_fuzz(NAME name SOURCES ... DEPS ...)

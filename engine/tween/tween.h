@@ -141,6 +141,8 @@ class Tween : public Object {
   void Start();
   void Evaluate(float position);
   void EvaluateAlive(float position);
+  // Advance's body, inlined into the list's step.
+  void Tick(float dt);
   void Finish(bool callComplete);
 
   Object* target_ = nullptr;  // checked through `targetHandle_` when tracked

@@ -37,6 +37,9 @@ class IConnection : public Engine::Object {
   // Starts writing all of `data`; false when not connected. Successive sends
   // reach the peer in call order.
   virtual bool Send(const std::vector<uint8_t>& data) = 0;
+  // The same, taking the array over: a connection that queues what it writes
+  // keeps it instead of a copy. Not for scripts, whose arrays are copies anyway.
+  virtual bool SendOwned(std::vector<uint8_t>&& data) { return Send(data); }
 };
 
 }  // namespace Fenwrit::Network

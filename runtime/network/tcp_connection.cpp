@@ -141,11 +141,13 @@ void TcpConnection::Disconnect() {
   open_ = false;
 }
 
-bool TcpConnection::Send(const std::vector<uint8_t>& data) {
+bool TcpConnection::Send(const std::vector<uint8_t>& data) { return SendOwned(std::vector<uint8_t>(data)); }
+
+bool TcpConnection::SendOwned(std::vector<uint8_t>&& data) {
   if (!Connected()) return false;
   Engine::Ref<TcpConnection> self(this);
   const uint64_t generation = generation_;
-  client_->Write(data, [self, generation](const Engine::NetResult& r) { self->OnWrite(generation, r); });
+  client_->Write(std::move(data), [self, generation](const Engine::NetResult& r) { self->OnWrite(generation, r); });
   return true;
 }
 

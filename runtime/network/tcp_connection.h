@@ -37,6 +37,7 @@ class TcpConnection : public IConnection {
   bool Connect(const std::string& host, int port) override;
   void Disconnect() override;
   bool Send(const std::vector<uint8_t>& data) override;
+  bool SendOwned(std::vector<uint8_t>&& data) override;
 
   // All addresses of `host`; the first IPv6 one when there is one, else the
   // first. None when the host has no address; throws IOError when it cannot be

@@ -89,13 +89,13 @@ void Transport::FlushSendStream() {
   if (closed_ || hasDataInSending_ || !connection_->Connected() || !reuseProtocol_->Handshaked() || !sendStream_ ||
       sendStream_->empty())
     return;
-  std::vector<uint8_t> data;
-  data.swap(*sendStream_);
-  std::vector<uint8_t> out = reuseProtocol_->ProcessSendData(data);
+  std::vector<uint8_t> out = reuseProtocol_->ProcessSendData(*sendStream_);
+  // Emptied, not given away: its room serves the next burst without growing again.
+  sendStream_->clear();
   hasDataInSending_ = true;
   // The result does not matter: what fails to leave is in the history ring and
   // goes again when the session resumes.
-  connection_->Send(out);
+  connection_->SendOwned(std::move(out));
 }
 
 void Transport::Close() {

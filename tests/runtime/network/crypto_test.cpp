@@ -66,6 +66,26 @@ TEST(LinkCrypto, Rc4MatchesTheClassicTestVectors) {
   }
 }
 
+// The keystream of a 40-bit key from the published RC4 vectors, long enough to
+// cross the cipher's blocks of sixteen and its byte-by-byte tail, whole and
+// in pieces of every size that lands inside, on or across a block.
+TEST(LinkCrypto, Rc4KeystreamMatchesThePublishedVectorsWhateverThePieces) {
+  const std::string expected =
+      "b2396305f03dc027ccc3524a0a1118a8"
+      "6982944f18fc82d589c403a47a0d0919"
+      "b68f78c28d15d822234c6cb8c5f6c4ac";
+  const std::vector<uint8_t> key{1, 2, 3, 4, 5};
+  for (size_t piece : {48, 1, 3, 7, 8, 15, 16, 17, 31}) {
+    RC4 cipher(key);
+    std::vector<uint8_t> stream;
+    for (size_t done = 0; done < 48; done += piece) {
+      const std::vector<uint8_t> chunk = cipher.XORKeyStream(std::vector<uint8_t>(std::min(piece, 48 - done), 0));
+      stream.insert(stream.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(Hex(stream), expected) << "in pieces of " << piece;
+  }
+}
+
 TEST(LinkCrypto, Rc4IsOneStreamWhateverTheSplit) {
   const std::vector<uint8_t> key = Bytes("a key of the link");
   const std::vector<uint8_t> text = Bytes("eight by");
