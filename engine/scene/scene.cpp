@@ -14,22 +14,23 @@ void Scene::Describe(Class<Scene, Object>& type) {
   type.Method<&Scene::GetRootGameObjects>("GetRootGameObjects");
 }
 
+bool Scene::HasRoot(const SceneObject* o) const { return o->rootSlot_ < roots_.size() && roots_[o->rootSlot_] == o; }
+
 void Scene::AddRoot(SceneObject* o) {
-  if (rootSlot_.count(o)) return;
-  rootSlot_[o] = roots_.size();
+  if (HasRoot(o)) return;
+  o->rootSlot_ = roots_.size();
   roots_.push_back(o);
 }
 
 void Scene::RemoveRoot(SceneObject* o) {
-  auto it = rootSlot_.find(o);
-  if (it == rootSlot_.end()) return;
-  roots_[it->second] = nullptr;
-  rootSlot_.erase(it);
+  if (!HasRoot(o)) return;
+  roots_[o->rootSlot_] = nullptr;
+  o->rootSlot_ = SIZE_MAX;
   if (++holes_ * 2 > roots_.size()) {
     size_t w = 0;
     for (SceneObject* r : roots_) {
       if (!r) continue;
-      rootSlot_[r] = w;
+      r->rootSlot_ = w;
       roots_[w++] = r;
     }
     roots_.resize(w);
@@ -46,10 +47,9 @@ std::vector<SceneObject*> Scene::GetRootGameObjects() const {
 }
 
 int Scene::RootIndex(const SceneObject* o) const {
-  auto it = rootSlot_.find(o);
-  if (it == rootSlot_.end()) return -1;
+  if (!HasRoot(o)) return -1;
   int index = 0;
-  for (size_t i = 0; i < it->second; ++i)
+  for (size_t i = 0; i < o->rootSlot_; ++i)
     if (roots_[i]) ++index;
   return index;
 }

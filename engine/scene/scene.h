@@ -3,7 +3,6 @@
 // Application; one extra scene holds the objects kept across scene loads.
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/reflect/class.h"
@@ -39,9 +38,10 @@ class Scene : public Object {
   std::string path_;
   bool loaded_ = true;
   // Roots in order; a removed root leaves a hole until half are holes, so
-  // adding and removing stay constant time with many objects.
+  // adding and removing stay constant time with many objects. Each root
+  // keeps its own place in it.
+  bool HasRoot(const SceneObject* o) const;
   std::vector<SceneObject*> roots_;
-  std::unordered_map<const SceneObject*, size_t> rootSlot_;
   size_t holes_ = 0;
 };
 

@@ -4,6 +4,7 @@
 // for a template read from a file, to the template asset) and is reached by
 // everyone else through handles.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,7 @@ class SceneObject : public Object {
   bool destroying_ = false;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
+  size_t rootSlot_ = SIZE_MAX;  // its place among its scene's roots, kept by the scene
   std::vector<Ref<Component>> components_;
 };
 
