@@ -8,7 +8,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -110,7 +109,10 @@ namespace {
 template <bool kSecure>
 class Session final : public WebSocketClient::Impl {
   using Lowest = beast::tcp_stream;
-  using Layer = std::conditional_t<kSecure, beast::ssl_stream<Lowest>, Lowest>;
+  // The TLS layer is the network library's own stream: the web socket library's
+  // wrapper of it declares its tear-down twice, which clang (the fuzz build)
+  // rejects as ambiguous.
+  using Layer = std::conditional_t<kSecure, ssl::stream<Lowest>, Lowest>;
   using Stream = websocket::stream<Layer>;
 
  public:
