@@ -1,18 +1,26 @@
-// WSConnection from Lua through the real binding, against a small WebSocket
-// echo server of this test's own on loopback.
+// WSConnection from Lua through the real binding, against small WebSocket
+// echo servers of this test's own on loopback, plain and over TLS.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/net/app_net.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -50,6 +58,78 @@ class EchoServer {
   std::thread thread_;
 };
 
+// A self-signed certificate for the name "localhost", and its key, as PEM files.
+void WriteCertificate(const std::string& certFile, const std::string& keyFile) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  for (const char* ext : {"subjectAltName=DNS:localhost", "basicConstraints=critical,CA:TRUE"}) {
+    const std::string text(ext);
+    const size_t eq = text.find('=');
+    X509_EXTENSION* e = X509V3_EXT_conf(nullptr, &ctx, text.substr(0, eq).c_str(), text.substr(eq + 1).c_str());
+    X509_add_ext(cert, e, -1);
+    X509_EXTENSION_free(e);
+  }
+  X509_sign(cert, key, EVP_sha256());
+  FILE* out = std::fopen(certFile.c_str(), "w");
+  PEM_write_X509(out, cert);
+  std::fclose(out);
+  out = std::fopen(keyFile.c_str(), "w");
+  PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(out);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+}
+
+// Serves one client over TLS with the certificate of `folder`: echoes each
+// message until the client closes; a client that refuses the certificate
+// ends it at the handshake.
+class TlsEchoServer {
+ public:
+  explicit TlsEchoServer(const Tests::TempFolder& folder)
+      : tls_(asio::ssl::context::tls_server), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    WriteCertificate(folder / "cert.pem", folder / "key.pem");
+    tls_.use_certificate_chain_file(folder / "cert.pem");
+    tls_.use_private_key_file(folder / "key.pem", asio::ssl::context::pem);
+    thread_ = std::thread([this] {
+      try {
+        websocket::stream<asio::ssl::stream<asio::ip::tcp::socket>> ws(acceptor_.accept(), tls_);
+        ws.next_layer().handshake(asio::ssl::stream_base::server);
+        ws.accept();
+        ws.binary(true);
+        for (;;) {
+          boost::beast::flat_buffer buffer;
+          ws.read(buffer);
+          ws.write(buffer.data());
+        }
+      } catch (const std::exception&) {
+        // The client closed, went away or refused the certificate.
+      }
+    });
+  }
+  ~TlsEchoServer() { thread_.join(); }
+  TlsEchoServer(const TlsEchoServer&) = delete;
+  TlsEchoServer& operator=(const TlsEchoServer&) = delete;
+
+  int Port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  asio::io_context io_;
+  asio::ssl::context tls_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
 class ScriptWebSocket : public Tests::RuntimeFixture {
  protected:
   ScriptWebSocket() { Launch("return {}"); }
@@ -62,11 +142,75 @@ class ScriptWebSocket : public Tests::RuntimeFixture {
     }
     return false;
   }
+};
 
+class PlainWebSocket : public ScriptWebSocket {
+ protected:
   EchoServer server_;
 };
 
-TEST_F(ScriptWebSocket, OpensSendsEchoesAndCloses) {
+// The system's trusted certificates, as the TLS library reads them when a
+// secure connection starts: the one file given, for one test.
+class TrustedCertificates {
+ public:
+  explicit TrustedCertificates(const std::string& file) {
+    if (const char* old = std::getenv("SSL_CERT_FILE")) old_ = old;
+    setenv("SSL_CERT_FILE", file.c_str(), 1);
+  }
+  ~TrustedCertificates() {
+    if (old_.empty())
+      unsetenv("SSL_CERT_FILE");
+    else
+      setenv("SSL_CERT_FILE", old_.c_str(), 1);
+  }
+  TrustedCertificates(const TrustedCertificates&) = delete;
+  TrustedCertificates& operator=(const TrustedCertificates&) = delete;
+
+ private:
+  std::string old_;
+};
+
+class SecureWebSocket : public ScriptWebSocket {
+ protected:
+  // Connects to the TLS server under `host` and sends one message; true once
+  // it came back, false once the connection failed.
+  bool ConnectAndEcho(const std::string& host) {
+    Run("url = 'wss://" + host + ":" + std::to_string(server_.Port()) + R"(/game'
+      ws = Host.Fenwrit.Network.WSConnection()
+      results, got = {}, ""
+      ws.ConnectCompleted:Add(function(ok)
+        results[#results + 1] = ok
+        if ok then ws:Send("over tls") end
+      end)
+      ws.ReadCompleted:Add(function(bytes) got = got .. bytes end)
+      assert(ws:Connect(url, 0))
+    )");
+    EXPECT_TRUE(FramesUntil("results[1] ~= nil and (results[1] == false or got == 'over tls')"));
+    const bool echoed = Run("return results[1] == true and got == 'over tls'").Truthy();
+    Run("ws:Disconnect()");
+    return echoed;
+  }
+
+  Tests::TempFolder folder_;
+  TlsEchoServer server_{folder_};
+};
+
+TEST_F(SecureWebSocket, ATrustedCertificateForTheHostConnects) {
+  TrustedCertificates trusted(folder_ / "cert.pem");
+  EXPECT_TRUE(ConnectAndEcho("localhost"));
+}
+
+TEST_F(SecureWebSocket, AnUntrustedCertificateIsRefused) {
+  TrustedCertificates trusted(folder_ / "nothing.pem");
+  EXPECT_FALSE(ConnectAndEcho("localhost"));
+}
+
+TEST_F(SecureWebSocket, ATrustedCertificateForAnotherNameIsRefused) {
+  TrustedCertificates trusted(folder_ / "cert.pem");
+  EXPECT_FALSE(ConnectAndEcho("127.0.0.1"));  // the certificate names only "localhost"
+}
+
+TEST_F(PlainWebSocket, OpensSendsEchoesAndCloses) {
   log_.Expect("^WSConnection is in use$");
   Run(R"(
     url = "ws://127.0.0.1:)" +
