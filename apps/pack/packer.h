@@ -1,6 +1,6 @@
 #pragma once
 // The least tooling that makes content for the resource layer, from a project
-// folder (see design: "What a project holds"):
+// folder (docs/packages-and-content.md, "Packing", shows what each writes):
 //
 //   Build    the application of a platform: the engine's data (scenes and
 //            built-in resources), the packaged files (version, stage) and,

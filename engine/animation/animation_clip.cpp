@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/animation/asset_json.h"
+#include "engine/animation/keyframes.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/base/statics.h"
@@ -38,16 +39,7 @@ struct ScriptMadeAssets {
 
 void KeepScriptMadeAsset(Asset* asset) { Statics::Get<ScriptMadeAssets>().kept.emplace_back(asset); }
 
-float ClipCurve::Evaluate(float t) const {
-  if (keys.empty()) return 0;
-  if (t <= keys.front().first) return keys.front().second;
-  if (t >= keys.back().first) return keys.back().second;
-  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const auto& k) { return x < k.first; });
-  auto lo = hi - 1;
-  const float span = hi->first - lo->first;
-  const float u = span > 0 ? (t - lo->first) / span : 1;
-  return lo->second + (hi->second - lo->second) * u;
-}
+float ClipCurve::Evaluate(float t) const { return keys.empty() ? 0 : Keyframes::Sample(keys, t); }
 
 float WrapTime(float time, float length, int wrapMode) {
   if (!(length > 0) || !std::isfinite(time)) return 0;

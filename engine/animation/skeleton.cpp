@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/animation/asset_json.h"
+#include "engine/animation/keyframes.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/application.h"
@@ -21,16 +22,6 @@ using Json = nlohmann::json;
 using AnimationAssets::Bad;
 using AnimationAssets::Number;
 
-template <typename V, typename Lerp>
-V Sample(const std::vector<std::pair<float, V>>& keys, float t, Lerp lerp) {
-  if (t <= keys.front().first) return keys.front().second;
-  if (t >= keys.back().first) return keys.back().second;
-  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const auto& k) { return x < k.first; });
-  auto lo = hi - 1;
-  const float span = hi->first - lo->first;
-  return lerp(lo->second, hi->second, span > 0 ? (t - lo->first) / span : 1);
-}
-
 // Rotation (degrees) in z, offset in x and y: what an animation adds to a bone.
 using Delta = Vector3;
 
@@ -40,9 +31,9 @@ void Evaluate(const SkeletonData::Animation& a, float t, std::vector<Delta>& out
     const size_t b = static_cast<size_t>(tl.bone);
     if (b >= out.size()) continue;
     Delta d(0);
-    if (!tl.rotate.empty()) d.z = Sample(tl.rotate, t, [](float x, float y, float u) { return x + (y - x) * u; });
+    if (!tl.rotate.empty()) d.z = Keyframes::Sample(tl.rotate, t);
     if (!tl.translate.empty()) {
-      const Vector2 o = Sample(tl.translate, t, [](Vector2 x, Vector2 y, float u) { return x + (y - x) * u; });
+      const Vector2 o = Keyframes::Sample(tl.translate, t);
       d.x = o.x;
       d.y = o.y;
     }

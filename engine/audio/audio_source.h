@@ -1,9 +1,9 @@
 #pragma once
 // A component that plays clips: its own clip (looping or once) and any number
 // of overlapping one-shots. Playing time follows the engine's unscaled clock,
-// so a sound ends when its length has passed, heard or not. A source that is
-// disabled or muted plays on silently only while enabled: disabling it stops
-// everything it plays, and enabling it again replays nothing.
+// so a sound ends when its length has passed, heard or not: a muted source
+// plays on silently. Disabling a source stops everything it plays, and
+// enabling it again replays nothing.
 //
 // What is heard comes from the Application's AudioMixer, which mixes every
 // playing source once a frame into the output that the platform layer gives

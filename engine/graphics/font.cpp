@@ -137,12 +137,6 @@ void Font::AddFallback(Font* font) {
   if (font && font != this) fallbacks_.emplace_back(font);
 }
 
-std::vector<Font*> Font::fallbacks() const {
-  std::vector<Font*> out;
-  for (const auto& f : fallbacks_) out.push_back(f.Get());
-  return out;
-}
-
 bool Font::HasCharacter(uint32_t codepoint) const {
   if (face_ && FT_Get_Char_Index(face_->face, codepoint) != 0) return true;
   return std::any_of(fallbacks_.begin(), fallbacks_.end(),

@@ -50,7 +50,6 @@ class Font : public Object {
 
   const std::string& name() const { return name_; }
   void AddFallback(Font* font);
-  std::vector<Font*> fallbacks() const;
   // Has this face or a fallback this character?
   bool HasCharacter(uint32_t codepoint) const;
 

@@ -52,26 +52,6 @@ void Mesh::SetTriangles(const std::vector<int>& list) {
   indices.assign(list.begin(), list.end());
 }
 
-Vector3 Mesh::BoundsCenter() const {
-  if (vertices.empty()) return Vector3(0);
-  Vector3 lo = vertices[0].position, hi = lo;
-  for (const UIVertex& v : vertices) {
-    lo = glm::min(lo, v.position);
-    hi = glm::max(hi, v.position);
-  }
-  return (lo + hi) * 0.5f;
-}
-
-Vector3 Mesh::BoundsSize() const {
-  if (vertices.empty()) return Vector3(0);
-  Vector3 lo = vertices[0].position, hi = lo;
-  for (const UIVertex& v : vertices) {
-    lo = glm::min(lo, v.position);
-    hi = glm::max(hi, v.position);
-  }
-  return hi - lo;
-}
-
 std::vector<Vector3> Mesh::GetPositions() const {
   std::vector<Vector3> out;
   out.reserve(vertices.size());

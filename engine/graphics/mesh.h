@@ -47,9 +47,6 @@ class Mesh : public Object {
   void SetBoneIndices(const std::vector<Vector4>& list) { boneIndices = list; }
   std::vector<Vector4> GetBoneWeights() const { return boneWeights; }
   void SetBoneWeights(const std::vector<Vector4>& list) { boneWeights = list; }
-  // The box around the positions: centre and size.
-  Vector3 BoundsCenter() const;
-  Vector3 BoundsSize() const;
 
   std::vector<UIVertex> vertices;
   std::vector<uint32_t> indices;

@@ -1,6 +1,7 @@
 #include "engine/graphics/register.h"
 
 #include "engine/assets/asset.h"
+#include "engine/graphics/bezier_path.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/gradient.h"

@@ -46,22 +46,6 @@ void Collider::Reshape() {
   if (body_) PhysicsWorld::Get().Reshape(*this);
 }
 
-Vector3 Collider::BoundsCenter() const {
-  if (!body_ || !body_->inWorld) return transform()->position();
-  btVector3 low, high;
-  body_->object.getCollisionShape()->getAabb(body_->object.getWorldTransform(), low, high);
-  const btVector3 mid = (low + high) * 0.5f;
-  return {mid.x(), mid.y(), mid.z()};
-}
-
-Vector3 Collider::BoundsSize() const {
-  if (!body_ || !body_->inWorld) return {0, 0, 0};
-  btVector3 low, high;
-  body_->object.getCollisionShape()->getAabb(body_->object.getWorldTransform(), low, high);
-  const btVector3 size = high - low;
-  return {size.x(), size.y(), size.z()};
-}
-
 void BoxCollider::Describe(Class<BoxCollider, Collider>& type) {
   type.Name("Engine", "BoxCollider");
   type.Property<&BoxCollider::center, &BoxCollider::SetCenter>("center");

@@ -46,9 +46,6 @@ class Collider : public Component {
   bool isTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool on);
   Rigidbody* attachedRigidbody() const;
-  // The world box around the collider.
-  Vector3 BoundsCenter() const;
-  Vector3 BoundsSize() const;
 
   struct Body;  // the collision world's object, while the collider takes part
   Body* body() const { return body_; }

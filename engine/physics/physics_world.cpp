@@ -86,6 +86,30 @@ void DeliverAll(const std::vector<TriggerEvent<C>>& events) {
   }
 }
 
+// Makes `now` the overlaps of `b`, recorded both ways round, and queues an
+// enter for each one it gains and an exit for each one it loses.
+template <typename C>
+void Reconcile(typename C::Body* b, const std::unordered_set<typename C::Body*>& now,
+               std::unordered_map<typename C::Body*, std::unordered_set<typename C::Body*>>& overlaps,
+               std::vector<TriggerEvent<C>>& events) {
+  std::unordered_set<typename C::Body*>& before = overlaps[b];
+  for (typename C::Body* o : now) {
+    if (before.insert(o).second) {
+      overlaps[o].insert(b);
+      events.push_back({b->owner, o->owner, true});
+    }
+  }
+  for (auto it = before.begin(); it != before.end();) {
+    if (now.count(*it) == 0) {
+      overlaps[*it].erase(b);
+      events.push_back({b->owner, (*it)->owner, false});
+      it = before.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 // Trigger events need a trigger and a rigid body among the two.
 template <typename C>
 bool Eligible(C* a, C* b) {
@@ -244,22 +268,7 @@ void PhysicsWorld::Triggers3D() {
       world3d_.contactPairTest(&b->object, &o->object, contact);
       if (contact.touching) now.insert(o);
     }
-    std::unordered_set<Collider::Body*>& before = overlaps3d_[b];
-    for (Collider::Body* o : now) {
-      if (before.insert(o).second) {
-        overlaps3d_[o].insert(b);
-        events.push_back({b->owner, o->owner, true});
-      }
-    }
-    for (auto it = before.begin(); it != before.end();) {
-      if (now.count(*it) == 0) {
-        overlaps3d_[*it].erase(b);
-        events.push_back({b->owner, (*it)->owner, false});
-        it = before.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    Reconcile(b, now, overlaps3d_, events);
   }
   DeliverAll(events);
 }
@@ -406,22 +415,7 @@ void PhysicsWorld::Triggers2D() {
       if (!o || o == b || !oc || !Eligible(c, oc)) continue;
       if (Overlap(b->fixture, f)) now.insert(o);
     }
-    std::unordered_set<Collider2D::Body*>& before = overlaps2d_[b];
-    for (Collider2D::Body* o : now) {
-      if (before.insert(o).second) {
-        overlaps2d_[o].insert(b);
-        events.push_back({b->owner, o->owner, true});
-      }
-    }
-    for (auto it = before.begin(); it != before.end();) {
-      if (now.count(*it) == 0) {
-        overlaps2d_[*it].erase(b);
-        events.push_back({b->owner, (*it)->owner, false});
-        it = before.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    Reconcile(b, now, overlaps2d_, events);
   }
   DeliverAll(events);
 }

@@ -9,7 +9,8 @@
 // A component pays only for the frame steps it overrides: the class records
 // which of `Update`, `LateUpdate` and `FixedUpdate` it declares (they must be
 // protected or public so the description can see them), and only those join
-// the frame loop's lists.
+// the frame loop's lists. The same goes for the focus, pause and quit calls:
+// they reach only the components that declare their handlers.
 
 #include <string>
 #include <string_view>

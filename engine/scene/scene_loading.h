@@ -29,7 +29,6 @@ class AsyncOperation : public Object {
 
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
-  bool IsDone() const { return done_; }
   // True once done when the scene could be built; false after a failure.
   bool succeeded() const { return succeeded_; }
   // Raised once, when the operation is done.

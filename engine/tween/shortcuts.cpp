@@ -611,35 +611,29 @@ Ref<Tween> DOGradientColor(Image* i, const std::vector<Color>& keys, float d) {
       },
       d);
 }
-Ref<Tween> DOFlexibleSize(LayoutElement* e, Vector2 to, float d) {
+namespace {
+// A layout element's width and height pair, marked dirty at every step.
+template <float LayoutElement::*Width, float LayoutElement::*Height>
+Ref<Tween> LayoutSize(const char* name, LayoutElement* e, Vector2 to, float d) {
   return Value<Vector2>(
-      "DOFlexibleSize", e, [](LayoutElement* x) { return Vector2(x->flexibleWidth, x->flexibleHeight); },
+      name, e, [](LayoutElement* x) { return Vector2(x->*Width, x->*Height); },
       [](LayoutElement* x, Vector2 v) {
-        x->flexibleWidth = v.x;
-        x->flexibleHeight = v.y;
+        x->*Width = v.x;
+        x->*Height = v.y;
         x->SetDirty();
       },
       to, d);
+}
+}  // namespace
+
+Ref<Tween> DOFlexibleSize(LayoutElement* e, Vector2 to, float d) {
+  return LayoutSize<&LayoutElement::flexibleWidth, &LayoutElement::flexibleHeight>("DOFlexibleSize", e, to, d);
 }
 Ref<Tween> DOMinSize(LayoutElement* e, Vector2 to, float d) {
-  return Value<Vector2>(
-      "DOMinSize", e, [](LayoutElement* x) { return Vector2(x->minWidth, x->minHeight); },
-      [](LayoutElement* x, Vector2 v) {
-        x->minWidth = v.x;
-        x->minHeight = v.y;
-        x->SetDirty();
-      },
-      to, d);
+  return LayoutSize<&LayoutElement::minWidth, &LayoutElement::minHeight>("DOMinSize", e, to, d);
 }
 Ref<Tween> DOPreferredSize(LayoutElement* e, Vector2 to, float d) {
-  return Value<Vector2>(
-      "DOPreferredSize", e, [](LayoutElement* x) { return Vector2(x->preferredWidth, x->preferredHeight); },
-      [](LayoutElement* x, Vector2 v) {
-        x->preferredWidth = v.x;
-        x->preferredHeight = v.y;
-        x->SetDirty();
-      },
-      to, d);
+  return LayoutSize<&LayoutElement::preferredWidth, &LayoutElement::preferredHeight>("DOPreferredSize", e, to, d);
 }
 
 namespace {

@@ -145,7 +145,9 @@ class Tween : public Object {
   void Tick(float dt);
   void Finish(bool callComplete);
 
-  Object* target_ = nullptr;  // checked through `targetHandle_` when tracked
+  Object* target_ = nullptr;
+  // A tracked target's place in the object table: the tween dies quietly once
+  // that place holds another object or none.
   uint32_t targetSlot_ = 0, targetGeneration_ = 0;
   Ref<Object> keptTarget_;  // a counted target stays alive while tweened
   float delay_ = 0;

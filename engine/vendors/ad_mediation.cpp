@@ -16,7 +16,6 @@ struct AdMediation::State {
   uint64_t nextToken = 1;
   std::vector<std::string> journal;
   bool initialised = false;
-  bool initSucceeds = true;
   bool videoReady = true;
   AdMediation handle{this};
   SdkWorker worker;  // last: joined first
@@ -56,13 +55,11 @@ void AdMediation::Init(const std::string& appKey, const std::vector<std::string>
   std::string units;
   for (const auto& u : adUnits) units += (units.empty() ? "" : ",") + u;
   state_->Note("init " + appKey + " " + units);
-  bool ok = false;
   {
     std::lock_guard lock(state_->mutex);
-    ok = state_->initSucceeds;
-    state_->initialised = ok;
+    state_->initialised = true;
   }
-  if (ok) Raise("SdkInitializationCompletedEvent");
+  Raise("SdkInitializationCompletedEvent");
 }
 
 void AdMediation::SetMetaData(const std::string& key, const std::string& value) {
@@ -118,11 +115,6 @@ void AdMediation::Unsubscribe(uint64_t token) {
 void AdMediation::SetVideoReady(bool ready) {
   std::lock_guard lock(state_->mutex);
   state_->videoReady = ready;
-}
-
-void AdMediation::SetInitSucceeds(bool succeeds) {
-  std::lock_guard lock(state_->mutex);
-  state_->initSucceeds = succeeds;
 }
 
 void AdMediation::Raise(std::string event, AdEvent args) {

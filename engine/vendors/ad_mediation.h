@@ -60,7 +60,6 @@ class AdMediation {
 
   // For tests and tools.
   void SetVideoReady(bool ready);
-  void SetInitSucceeds(bool succeeds);
   // Raises `event` later on the stand-in's thread.
   void Raise(std::string event, AdEvent args = {});
   size_t HandlerCount() const;

@@ -85,11 +85,6 @@ JavaClass& JavaClass::Declare(std::string name) {
   return *this;
 }
 
-bool JavaClass::HasStatic(std::string_view name) const {
-  std::lock_guard lock(mutex_);
-  return statics_.find(name) != statics_.end();
-}
-
 bool JavaClass::HasMethod(std::string_view name) const {
   std::lock_guard lock(mutex_);
   return methods_.find(name) != methods_.end();

@@ -104,7 +104,6 @@ class JavaClass {
   // An interface method (for interfaces; proxies accept only these).
   JavaClass& Declare(std::string name);
 
-  bool HasStatic(std::string_view name) const;
   bool HasMethod(std::string_view name) const;
 
   // Throw KeyNotFoundError for an unknown member.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/graphics/bezier_path.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/renderers.h"
 #include "engine/physics/colliders.h"

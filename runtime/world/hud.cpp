@@ -126,13 +126,3 @@ void HUDLifebar::Fill(Engine::SpriteRenderer* fill, float fraction) const {
   for (const StructData& entry : colorValue)
     if (p >= entry.Value) fill->color = entry.Color;
 }
-
-void EditBuyMoveItem::Describe(Engine::Class<EditBuyMoveItem, Engine::Component>& type) {
-  type.Name("", "EditBuyMoveItem");
-  type.Field<&EditBuyMoveItem::rareIcon>("rareIcon");
-  type.Field<&EditBuyMoveItem::itemIcon>("itemIcon");
-  type.Field<&EditBuyMoveItem::starIcon>("starIcon");
-  type.Method<&EditBuyMoveItem::SetBackground>("SetBackground");
-  type.Method<&EditBuyMoveItem::SetItemIcon>("SetItemIcon");
-  type.Method<&EditBuyMoveItem::SetStarIcon>("SetStarIcon");
-}

@@ -2,8 +2,7 @@
 // Heads-up pieces over the world, driven by scripts: the floating combat
 // number (`HUDCombatText`, shown by the signed-distance-field text or by the
 // engine's 3D text mesh), the world-space life bar (`HUDLifebar`, health and
-// shield sprites scaled along x and coloured by thresholds) and an item of
-// the edit mode's buy-and-move list (`EditBuyMoveItem`).
+// shield sprites scaled along x and coloured by thresholds).
 
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "engine/reflect/class.h"
 #include "engine/scene/component.h"
 #include "engine/tween/tween.h"
-#include "runtime/resource/sprite_loaders.h"
 
 enum class TextMeshType { TextMeshPro = 0, TextMesh = 1 };
 
@@ -71,22 +69,4 @@ class HUDLifebar : public Engine::Component {
   Engine::Handle<Engine::SpriteRenderer> hp;
   Engine::Handle<Engine::SpriteRenderer> shield;
   Engine::Vector2 scaleDef{1, 1};  // full-scale size of a fill; only x is used
-};
-
-class EditBuyMoveItem : public Engine::Component {
- public:
-  static void Describe(Engine::Class<EditBuyMoveItem, Engine::Component>& type);
-  // Each takes a sprite key (atlas name, "$", sprite name).
-  void SetBackground(const std::string& sprite) { Load(rareIcon.Get(), sprite); }
-  void SetItemIcon(const std::string& sprite) { Load(itemIcon.Get(), sprite); }
-  void SetStarIcon(const std::string& sprite) { Load(starIcon.Get(), sprite); }
-
-  Engine::Handle<Fenwrit::ImageSpriteLoader> rareIcon;
-  Engine::Handle<Fenwrit::ImageSpriteLoader> itemIcon;
-  Engine::Handle<Fenwrit::ImageSpriteLoader> starIcon;
-
- private:
-  static void Load(Fenwrit::ImageSpriteLoader* loader, const std::string& sprite) {
-    if (loader) loader->SetSpriteKey(sprite);
-  }
 };

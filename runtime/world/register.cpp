@@ -2,6 +2,7 @@
 
 #include "engine/reflect/registry.h"
 #include "runtime/world/camera_controller.h"
+#include "runtime/world/edit_buy_move_item.h"
 #include "runtime/world/effects.h"
 #include "runtime/world/facing.h"
 #include "runtime/world/hang_points.h"

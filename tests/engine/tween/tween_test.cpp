@@ -186,4 +186,35 @@ TEST_F(TweenTest, ScriptValueTweensThroughAGetterAndASetter) {
   EXPECT_NEAR(Num("return value"), 5, 0.1);
 }
 
+TEST_F(TweenTest, LayoutSizesTweenTheirOwnPairAndLeaveTheOthers) {
+  Run(R"(
+    cell = E.SceneObject('Cell'):AddComponent(E.UI.LayoutElement)
+    pairs = {'min', 'preferred', 'flexible'}
+    for _, p in ipairs(pairs) do cell[p .. 'Width'], cell[p .. 'Height'] = 0, 0 end
+    function Pairs()
+      local out = {}
+      for _, p in ipairs(pairs) do out[#out + 1] = cell[p .. 'Width'] .. ',' .. cell[p .. 'Height'] end
+      return table.concat(out, ' ')
+    end
+  )");
+  struct Case {
+    const char* shortcut;
+    const char* pair;
+    const char* after;
+  };
+  for (const Case& c : {Case{"DOMinSize", "min", "4.0,8.0 0.0,0.0 0.0,0.0"},
+                        Case{"DOPreferredSize", "preferred", "0.0,0.0 4.0,8.0 0.0,0.0"},
+                        Case{"DOFlexibleSize", "flexible", "0.0,0.0 0.0,0.0 4.0,8.0"}}) {
+    SCOPED_TRACE(c.shortcut);
+    const std::string pair = c.pair;
+    Run(std::string("cell:") + c.shortcut + "(E.Vector2(4, 8), 1):SetEase(E.Ease.Linear)");
+    Frames(30, 1.0 / 60);
+    EXPECT_NEAR(Num("return cell." + pair + "Width"), 2, 0.1);
+    EXPECT_NEAR(Num("return cell." + pair + "Height"), 4, 0.1);
+    Frames(40, 1.0 / 60);
+    EXPECT_EQ(Run("return Pairs()").AsString(), c.after);
+    Run("cell." + pair + "Width, cell." + pair + "Height = 0, 0");
+  }
+}
+
 }  // namespace
