@@ -70,8 +70,14 @@ cp -r "$sample/Update-1.0.1/." "$project/"
 "$bin/quillmere-pack" publish "$project" "$work/host" --platform windows >>"$work/pack.log"
 echo "play-sample: published the update $(cat "$project/Assets/StreamingAssets/version.txt")"
 
+# A display that answers: DISPLAY may name an X server that is gone.
+has_display() {
+  [[ -n "${WAYLAND_DISPLAY:-}" ]] && return 0
+  [[ -n "${DISPLAY:-}" ]] && xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
 player=("$bin/quillmere" "$work/app" --data "$work/data")
-if [[ "${QUILLMERE_HEADLESS:-0}" == 1 || ( -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ) ]]; then
+if [[ "${QUILLMERE_HEADLESS:-0}" == 1 ]] || ! has_display; then
   shot="$work/screenshot.png"
   echo "play-sample: no display, so the player runs headless for ${QUILLMERE_FRAMES:-600} frames"
   status=0
