@@ -45,36 +45,66 @@ struct GameServer::Link {
   bool closed = false;
 };
 
-GameServer::GameServer(Engine::NetContext& net, Options options) : options_(std::move(options)), links_(net) {}
+GameServer::GameServer(Engine::NetContext& net, Options options) : net_(net), options_(std::move(options)) {}
 
 GameServer::~GameServer() {
   Stop();
-  links_.WaitIdle();  // handlers capture this server
+  work_.WaitIdle();  // handlers capture this server
 }
 
 void GameServer::Start() {
-  links_.Start(options_.address, options_.port, 128, [this](const std::shared_ptr<Link>& link) {
-    link->socket->Configure({0, 0, 0, true});
-    ReadNext(link);
-  });
+  listener_ = Engine::MakeRef<Engine::TcpListener>(net_);
+  listener_->Listen(options_.address, options_.port, 128);
+  AcceptNext();
 }
 
-uint16_t GameServer::Port() const { return links_.Port(); }
+uint16_t GameServer::Port() const { return listener_ ? listener_->LocalPort() : 0; }
 
 void GameServer::Stop() {
-  links_.Stop([this] { sessions_.clear(); });
+  std::unordered_map<Link*, std::shared_ptr<Link>> links;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
+    links.swap(links_);
+    sessions_.clear();
+  }
+  if (listener_) listener_->Close();
+  for (auto& [raw, link] : links) link->socket->Close();
+}
+
+void GameServer::AcceptNext() {
+  listener_->Accept(
+      Engine::CompletionThread::Pool,
+      [this, token = work_.Start()](const Engine::NetResult& r, const Engine::Ref<Engine::StreamSocket>& socket) {
+        if (!r.Ok()) return;  // closed listener
+        std::shared_ptr<Link> link;
+        {
+          std::lock_guard lock(mutex_);
+          if (stopped_) {
+            socket->Close();
+            return;
+          }
+          link = std::make_shared<Link>();
+          link->socket = socket;
+          links_[link.get()] = link;
+        }
+        socket->Configure({0, 0, 0, true});
+        ReadNext(link);
+        AcceptNext();
+      });
 }
 
 void GameServer::ReadNext(const std::shared_ptr<Link>& link) {
   link->socket->Read(
       8192, 16,
-      [this, link, token = links_.Work()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
-        std::lock_guard lock(links_.mutex);
+      [this, link, token = work_.Start()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
+        std::lock_guard lock(mutex_);
         for (const auto& chunk : chunks) {
           if (link->closed) break;
           OnBytes(link, chunk);
         }
-        if (link->closed || links_.stopped()) return;
+        if (link->closed || stopped_) return;
         if (!r.Ok()) {
           Drop(link);
           return;
@@ -84,8 +114,11 @@ void GameServer::ReadNext(const std::shared_ptr<Link>& link) {
 }
 
 void GameServer::Drop(const std::shared_ptr<Link>& link) {
-  if (!links_.Drop(*link)) return;
+  if (link->closed) return;
+  link->closed = true;
   if (link->session && link->session->owner == link.get()) link->session->owner = nullptr;
+  link->socket->Close();
+  links_.erase(link.get());
 }
 
 void GameServer::OnBytes(const std::shared_ptr<Link>& link, const std::vector<uint8_t>& bytes) {
@@ -160,7 +193,12 @@ void GameServer::Resume(const std::shared_ptr<Link>& link, const std::string& te
   session.lastCount = static_cast<int32_t>(count);
   if (session.owner && session.owner != link.get()) {
     // The old link may still hold bytes of this session; it streams no more.
-    if (auto old = links_.Find(session.owner)) links_.Drop(*old);
+    const auto old = links_.find(session.owner);
+    if (old != links_.end()) {
+      old->second->closed = true;
+      old->second->socket->Close();
+      links_.erase(old);
+    }
   }
   session.owner = link.get();
   link->session = found->second;
@@ -178,7 +216,8 @@ void GameServer::Stream(Session& session, const std::vector<uint8_t>& cipher) {
   session.sent += static_cast<int64_t>(echo.size());
   session.history.Write(echo);
   counters_.echoed += static_cast<int64_t>(echo.size());
-  if (auto owner = links_.Find(session.owner)) owner->socket->Write(std::move(echo), nullptr);
+  const auto owner = links_.find(session.owner);
+  if (owner != links_.end()) owner->second->socket->Write(std::move(echo), nullptr);
 }
 
 }  // namespace Quillmere::Servers

@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "apps/servers/link_server.h"
+#include "engine/base/ref.h"
 #include "engine/net/net_context.h"
+#include "engine/net/pending_work.h"
+#include "engine/net/stream_socket.h"
 
 namespace Quillmere::Servers {
 
@@ -50,6 +53,7 @@ class GameServer {
   struct Link;
 
  private:
+  void AcceptNext();
   void ReadNext(const std::shared_ptr<Link>& link);
   void OnBytes(const std::shared_ptr<Link>& link, const std::vector<uint8_t>& bytes);
   void OnHandshake(const std::shared_ptr<Link>& link, const std::string& text);
@@ -59,11 +63,16 @@ class GameServer {
   void Reply(const std::shared_ptr<Link>& link, const std::string& text);
   void Drop(const std::shared_ptr<Link>& link);
 
+  Engine::NetContext& net_;
   Options options_;
-  LinkServer<Link> links_;  // its mutex guards the sessions too
+  Engine::Ref<Engine::TcpListener> listener_;
+  std::mutex mutex_;
   std::unordered_map<uint64_t, std::shared_ptr<Session>> sessions_;
+  std::unordered_map<Link*, std::shared_ptr<Link>> links_;
   uint64_t nextSession_ = 0;
+  bool stopped_ = false;
   Counters counters_;
+  Engine::PendingWork work_;
 };
 
 }  // namespace Quillmere::Servers

@@ -134,33 +134,64 @@ std::string HttpHost::Decide(const fs::path& root, const std::string& stage, con
   return reply.dump();
 }
 
-HttpHost::HttpHost(Engine::NetContext& net, Options options) : options_(std::move(options)), links_(net) {}
+HttpHost::HttpHost(Engine::NetContext& net, Options options) : net_(net), options_(std::move(options)) {}
 
 HttpHost::~HttpHost() {
   Stop();
-  links_.WaitIdle();
+  work_.WaitIdle();
 }
 
 void HttpHost::Start() {
-  links_.Start(options_.address, options_.port, 64, [this](const std::shared_ptr<Link>& link) {
-    counters_.connections.fetch_add(1);
-    link->socket->Configure({0, 0, 0, true});
-    ReadNext(link);
-  });
+  listener_ = Engine::MakeRef<Engine::TcpListener>(net_);
+  listener_->Listen(options_.address, options_.port, 64);
+  AcceptNext();
 }
 
-uint16_t HttpHost::Port() const { return links_.Port(); }
+uint16_t HttpHost::Port() const { return listener_ ? listener_->LocalPort() : 0; }
 
 std::string HttpHost::BaseUrl() const { return "http://" + options_.address + ":" + std::to_string(Port()); }
 
-void HttpHost::Stop() { links_.Stop(); }
+void HttpHost::Stop() {
+  std::unordered_map<Link*, std::shared_ptr<Link>> links;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
+    links.swap(links_);
+  }
+  if (listener_) listener_->Close();
+  for (auto& [raw, link] : links) link->socket->Close();
+}
+
+void HttpHost::AcceptNext() {
+  listener_->Accept(
+      Engine::CompletionThread::Pool,
+      [this, token = work_.Start()](const Engine::NetResult& r, const Engine::Ref<Engine::StreamSocket>& socket) {
+        if (!r.Ok()) return;  // closed listener
+        std::shared_ptr<Link> link;
+        {
+          std::lock_guard lock(mutex_);
+          if (stopped_) {
+            socket->Close();
+            return;
+          }
+          link = std::make_shared<Link>();
+          link->socket = socket;
+          links_[link.get()] = link;
+        }
+        counters_.connections.fetch_add(1);
+        socket->Configure({0, 0, 0, true});
+        ReadNext(link);
+        AcceptNext();
+      });
+}
 
 void HttpHost::ReadNext(const std::shared_ptr<Link>& link) {
   link->socket->Read(
       8192, 16,
-      [this, link, token = links_.Work()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
-        std::lock_guard lock(links_.mutex);
-        if (link->closed || links_.stopped()) return;
+      [this, link, token = work_.Start()](const Engine::NetResult& r, std::vector<std::vector<uint8_t>>&& chunks) {
+        std::lock_guard lock(mutex_);
+        if (link->closed || stopped_) return;
         for (const auto& chunk : chunks) link->pending.append(chunk.begin(), chunk.end());
         if (!Serve(link)) return;
         if (!r.Ok()) {
@@ -171,7 +202,12 @@ void HttpHost::ReadNext(const std::shared_ptr<Link>& link) {
       });
 }
 
-void HttpHost::Drop(const std::shared_ptr<Link>& link) { links_.Drop(*link); }
+void HttpHost::Drop(const std::shared_ptr<Link>& link) {
+  if (link->closed) return;
+  link->closed = true;
+  link->socket->Close();
+  links_.erase(link.get());
+}
 
 void HttpHost::Answer(const std::shared_ptr<Link>& link, int status, const std::string& contentType,
                       const std::string& body, bool withBody, bool close) {
@@ -186,7 +222,8 @@ void HttpHost::Answer(const std::shared_ptr<Link>& link, int status, const std::
     return;
   }
   // The last answer of the link: closed once it has been written.
-  links_.Drop(*link, false);
+  link->closed = true;
+  links_.erase(link.get());
   link->socket->Write(std::move(bytes), [socket = link->socket](const Engine::NetResult&) { socket->Close(); });
 }
 

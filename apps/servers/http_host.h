@@ -15,11 +15,15 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
-#include "apps/servers/link_server.h"
+#include "engine/base/ref.h"
 #include "engine/net/net_context.h"
+#include "engine/net/pending_work.h"
+#include "engine/net/stream_socket.h"
 
 namespace Quillmere::Servers {
 
@@ -62,6 +66,7 @@ class HttpHost {
   struct Link;
 
  private:
+  void AcceptNext();
   void ReadNext(const std::shared_ptr<Link>& link);
   // Serves every whole request in the link's buffer; false when the link ends.
   bool Serve(const std::shared_ptr<Link>& link);
@@ -70,9 +75,14 @@ class HttpHost {
   std::optional<std::filesystem::path> Resolve(const std::string& target) const;
   void Drop(const std::shared_ptr<Link>& link);
 
+  Engine::NetContext& net_;
   Options options_;
-  LinkServer<Link> links_;
+  Engine::Ref<Engine::TcpListener> listener_;
+  std::mutex mutex_;
+  std::unordered_map<Link*, std::shared_ptr<Link>> links_;
+  bool stopped_ = false;
   Counters counters_;
+  Engine::PendingWork work_;
 };
 
 }  // namespace Quillmere::Servers
