@@ -1,4 +1,4 @@
-// FileUtils' gzip and gunzip against bare zlib making and reading the same
+// FileUtils' gzip making and reading against bare zlib making and reading the same
 // gzip member at level 6.
 
 #include <zlib.h>
@@ -41,7 +41,7 @@ std::string BareGzip(const std::string& in) {
   return out;
 }
 
-std::string BareGunzip(const std::string& in, size_t size) {
+std::string BareInflate(const std::string& in, size_t size) {
   z_stream z{};
   inflateInit2(&z, 15 + 16);
   std::string out(size, '\0');
@@ -62,19 +62,19 @@ void ZlibGzip(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BareGzip(Text()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
-void Gunzip(benchmark::State& state) {
+void Inflate(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Drask::Utils::FileUtils::Unzip(Packed()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
-void ZlibGunzip(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BareGunzip(Packed(), Text().size()));
+void ZlibInflate(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BareInflate(Packed(), Text().size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
 BENCHMARK(Gzip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(ZlibGzip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(Gunzip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(ZlibGunzip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(Inflate)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 
@@ -83,5 +83,5 @@ int main(int argc, char** argv) {
   return Bench::RunAndCompare(
       argc, argv,
       {{"gzip / zlib level 6", "Gzip/iterations:5/real_time", "ZlibGzip/iterations:5/real_time", 1.2},
-       {"gunzip / zlib", "Gunzip/iterations:10/real_time", "ZlibGunzip/iterations:10/real_time", 1.2}});
+       {"gzip read / zlib", "Inflate/iterations:10/real_time", "ZlibInflate/iterations:10/real_time", 1.2}});
 }
