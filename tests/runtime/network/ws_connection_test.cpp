@@ -27,37 +27,6 @@ namespace {
 namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;
 
-// Serves one client: echoes each message as a binary one until the client closes.
-class EchoServer {
- public:
-  EchoServer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
-    thread_ = std::thread([this] {
-      try {
-        websocket::stream<asio::ip::tcp::socket> ws(acceptor_.accept());
-        ws.accept();
-        ws.binary(true);
-        for (;;) {
-          boost::beast::flat_buffer buffer;
-          ws.read(buffer);
-          ws.write(buffer.data());
-        }
-      } catch (const std::exception&) {
-        // The client closed, or went away: the server's work is done.
-      }
-    });
-  }
-  ~EchoServer() { thread_.join(); }
-  EchoServer(const EchoServer&) = delete;
-  EchoServer& operator=(const EchoServer&) = delete;
-
-  int Port() const { return acceptor_.local_endpoint().port(); }
-
- private:
-  asio::io_context io_;
-  asio::ip::tcp::acceptor acceptor_;
-  std::thread thread_;
-};
-
 // A self-signed certificate for the name "localhost", and its key, as PEM files.
 void WriteCertificate(const std::string& certFile, const std::string& keyFile) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -91,39 +60,54 @@ void WriteCertificate(const std::string& certFile, const std::string& keyFile) {
   EVP_PKEY_free(key);
 }
 
-// Serves one client over TLS with the certificate of `folder`: echoes each
-// message until the client closes; a client that refuses the certificate
-// ends it at the handshake.
-class TlsEchoServer {
+// Serves one client, plain or (given a folder for its certificate) over TLS:
+// echoes each message as a binary one until the client closes. A client that
+// refuses the certificate ends it at the handshake.
+class EchoServer {
  public:
-  explicit TlsEchoServer(const Tests::TempFolder& folder)
-      : tls_(asio::ssl::context::tls_server), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
-    WriteCertificate(folder / "cert.pem", folder / "key.pem");
-    tls_.use_certificate_chain_file(folder / "cert.pem");
-    tls_.use_private_key_file(folder / "key.pem", asio::ssl::context::pem);
-    thread_ = std::thread([this] {
-      try {
-        websocket::stream<asio::ssl::stream<asio::ip::tcp::socket>> ws(acceptor_.accept(), tls_);
-        ws.next_layer().handshake(asio::ssl::stream_base::server);
-        ws.accept();
-        ws.binary(true);
-        for (;;) {
-          boost::beast::flat_buffer buffer;
-          ws.read(buffer);
-          ws.write(buffer.data());
-        }
-      } catch (const std::exception&) {
-        // The client closed, went away or refused the certificate.
-      }
-    });
-  }
-  ~TlsEchoServer() { thread_.join(); }
-  TlsEchoServer(const TlsEchoServer&) = delete;
-  TlsEchoServer& operator=(const TlsEchoServer&) = delete;
+  EchoServer() : EchoServer(nullptr) {}
+  explicit EchoServer(const Tests::TempFolder& folder) : EchoServer(&folder) {}
+  ~EchoServer() { thread_.join(); }
+  EchoServer(const EchoServer&) = delete;
+  EchoServer& operator=(const EchoServer&) = delete;
 
   int Port() const { return acceptor_.local_endpoint().port(); }
 
  private:
+  explicit EchoServer(const Tests::TempFolder* folder)
+      : tls_(asio::ssl::context::tls_server), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    if (folder) {
+      WriteCertificate(*folder / "cert.pem", *folder / "key.pem");
+      tls_.use_certificate_chain_file(*folder / "cert.pem");
+      tls_.use_private_key_file(*folder / "key.pem", asio::ssl::context::pem);
+    }
+    thread_ = std::thread([this, secure = folder != nullptr] {
+      try {
+        if (secure) {
+          websocket::stream<asio::ssl::stream<asio::ip::tcp::socket>> ws(acceptor_.accept(), tls_);
+          ws.next_layer().handshake(asio::ssl::stream_base::server);
+          Echo(ws);
+        } else {
+          websocket::stream<asio::ip::tcp::socket> ws(acceptor_.accept());
+          Echo(ws);
+        }
+      } catch (const std::exception&) {
+        // The client closed, went away or refused the certificate: the server's work is done.
+      }
+    });
+  }
+
+  template <typename Stream>
+  static void Echo(Stream& ws) {
+    ws.accept();
+    ws.binary(true);
+    for (;;) {
+      boost::beast::flat_buffer buffer;
+      ws.read(buffer);
+      ws.write(buffer.data());
+    }
+  }
+
   asio::io_context io_;
   asio::ssl::context tls_;
   asio::ip::tcp::acceptor acceptor_;
@@ -192,7 +176,7 @@ class SecureWebSocket : public ScriptWebSocket {
   }
 
   Tests::TempFolder folder_;
-  TlsEchoServer server_{folder_};
+  EchoServer server_{folder_};
 };
 
 TEST_F(SecureWebSocket, ATrustedCertificateForTheHostConnects) {
