@@ -47,13 +47,13 @@ if [[ ! -f "$build/compile_commands.json" ]]; then
   failed+=(clang-tidy)
 else
   # Only the project's own translation units; g++-only warning flags are not errors for clang.
-  # clang cannot compile the WebSocket layer's secure stream templates from the
-  # distribution's headers; g++ builds it with every warning as an error.
-  pattern="^$root/(?!engine/net/websocket_client\.cpp)($(IFS='|'; echo "${folders[*]}"))/"
-  if ! "$RUN_CLANG_TIDY" -quiet -p "$build" -j "$jobs" -clang-tidy-binary "$(command -v "$CLANG_TIDY")" \
+  pattern="^$root/($(IFS='|'; echo "${folders[*]}"))/"
+  # Each file's run is bounded (scripts/clang-tidy-bounded.sh).
+  if ! CLANG_TIDY="$(command -v "$CLANG_TIDY")" "$RUN_CLANG_TIDY" -quiet -p "$build" -j "$jobs" \
+      -clang-tidy-binary "$root/scripts/clang-tidy-bounded.sh" \
       -extra-arg=-Wno-unknown-warning-option "$pattern" >"$build/clang-tidy.log" 2>&1; then
     # Keep the findings, drop the progress lines.
-    grep -vE '^(\[[0-9]+/[0-9]+\]|[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|Enabled checks:|\S*clang-tidy[-0-9]* )' \
+    grep -vE '^(\[[0-9]+/[0-9]+\]|[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|Enabled checks:|\S*clang-tidy[-a-z0-9.]* )' \
       "$build/clang-tidy.log" >&2 || true
     failed+=(clang-tidy)
   fi
