@@ -531,22 +531,25 @@ int PushResults(lua_State* L, Frame& f) {
   return f.resultCount;
 }
 
-// The `argc` arguments from `first` as the numbers-only overload takes them:
-// an integer parameter takes a Lua integer or a float that is a whole number
-// in range. False when one does not fit; the general path then reports or
-// converts it.
-inline bool ReadFastArgs(lua_State* L, const Overload& o, int first, int argc, FastArg* args) {
-  for (int i = 0; i < argc; ++i) {
-    const int idx = first + i;
-    if (lua_type(L, idx) != LUA_TNUMBER) return false;
-    if (((o.fastIntegers >> i) & 1) == 0) {
-      args[i].d = lua_tonumberx(L, idx, nullptr);
-      continue;
-    }
-    int isInt = 0;
-    args[i].i = lua_tointegerx(L, idx, &isInt);
-    if (!isInt) return false;
+// Argument `idx` as a numbers-only overload takes it: an integer parameter
+// takes a Lua integer or a float that is a whole number in range. False when
+// it does not fit; the general path then reports or converts it.
+inline bool ReadFastArg(lua_State* L, int idx, bool integer, FastArg& arg) {
+  if (lua_type(L, idx) != LUA_TNUMBER) return false;
+  if (!integer) {
+    arg.d = lua_tonumberx(L, idx, nullptr);
+    return true;
   }
+  int isInt = 0;
+  arg.i = lua_tointegerx(L, idx, &isInt);
+  return isInt != 0;
+}
+
+// The `argc` arguments from `first`; bit i of `integers` marks parameter i as
+// an integer.
+inline bool ReadFastArgs(lua_State* L, uint8_t integers, int first, int argc, FastArg* args) {
+  for (int i = 0; i < argc; ++i)
+    if (!ReadFastArg(L, first + i, ((integers >> i) & 1) != 0, args[i])) return false;
   return true;
 }
 
@@ -577,7 +580,7 @@ int TryFastCall(lua_State* L, const Member* m, int first, Object* self, void* st
   const int argc = lua_gettop(L) - first + 1;
   if (argc != o.fastArgc) return -1;
   FastArg args[8];
-  if (!ReadFastArgs(L, o, first, argc, args)) return -1;
+  if (!ReadFastArgs(L, o.fastIntegers, first, argc, args)) return -1;
   FastResult out;
   try {
     o.fast(self ? static_cast<void*>(self) : structSelf, args, out);
@@ -640,36 +643,123 @@ int CallMember(lua_State* L) {
   return CallMemberOf(L, static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1))));
 }
 
-// A call of `m`, a static method whose one overload takes and gives only
-// numbers. The common call costs no Value and no string; whatever does not
-// fit (a wrong count or kind, a float for an integer) goes the general way,
-// which reports or converts it.
-int CallStaticNumbersOf(lua_State* L, const Member* m) {
-  const Overload& o = m->overloads.front();
-  const int argc = lua_gettop(L);
-  if (argc != o.fastArgc) return CallMemberOf(L, m);
-  FastArg args[8];
-  if (!ReadFastArgs(L, o, 1, argc, args)) return CallMemberOf(L, m);
+// What a call of a static method whose one overload takes and gives only
+// numbers needs, read once from its Member. `call` is the reader for its
+// number of arguments and kind of result.
+struct NumberStatic;
+using NumberStaticCall = int (*)(lua_State* L, const NumberStatic& s);
+struct NumberStatic {
+  NumberStaticCall call = nullptr;
+  const Member* member = nullptr;
+  FastThunk fast = nullptr;
+  uint8_t argc = 0;
+  uint8_t integers = 0;
+};
+
+// Inside a handler of what the thunk threw: the message of the Lua error to
+// raise once the handler is left. Anything but a described failure or a
+// standard exception goes on unchanged.
+[[gnu::cold, gnu::noinline]] void DescribeNumberStaticFailure(const Member* m, char* error, size_t size) {
+  try {
+    throw;
+  } catch (const ArgumentMismatch& e) {
+    std::snprintf(error, size, "%s", DescribeCallError(m->owner, *m, e).c_str());
+  } catch (const std::exception& e) {
+    std::snprintf(error, size, "%s.%s: %s", ClassNameOf(m), m->name.c_str(), e.what());
+  }
+}
+
+template <FastResult::Kind K>
+inline int PushFastResultOf(lua_State* L, const FastResult& out) {
+  if constexpr (K == FastResult::Number) {
+    lua_pushnumber(L, out.d);
+    return 1;
+  } else if constexpr (K == FastResult::Integer) {
+    lua_pushinteger(L, out.i);
+    return 1;
+  } else {
+    return 0;
+  }
+}
+
+// Runs the read arguments through the thunk and pushes what it gives.
+template <FastResult::Kind K>
+[[gnu::always_inline]] inline int RunNumberStatic(lua_State* L, const NumberStatic& s, const FastArg* args) {
   FastResult out;
   // The message is written only on failure: a string here would cost every call.
   char error[512];
   bool failed = false;
   try {
-    o.fast(nullptr, args, out);
-  } catch (const ArgumentMismatch& e) {
-    std::snprintf(error, sizeof error, "%s", DescribeCallError(m->owner, *m, e).c_str());
-    failed = true;
-  } catch (const std::exception& e) {
-    std::snprintf(error, sizeof error, "%s.%s: %s", ClassNameOf(m), m->name.c_str(), e.what());
+    s.fast(nullptr, args, out);
+  } catch (...) {
+    DescribeNumberStaticFailure(s.member, error, sizeof error);
     failed = true;
   }
-  if (failed) return luaL_error(L, "%s", error);
-  return PushFastResult(L, out);
+  if (failed) [[unlikely]]
+    return luaL_error(L, "%s", error);
+  if constexpr (K == FastResult::Boolean)
+    return PushFastResult(L, out);  // not known until the call
+  else
+    return PushFastResultOf<K>(L, out);
 }
 
-// Upvalue 1: the Member.
+// A call with exactly sizeof...(I) number arguments and a result of kind K,
+// its reads unrolled. The common call costs no Value and no string; whatever
+// does not fit (a wrong count or kind, a float for an integer) goes the
+// general way, which reports or converts it.
+template <FastResult::Kind K, size_t... I>
+int CallStaticNumbersWith(lua_State* L, const NumberStatic& s) {
+  constexpr int kArgc = static_cast<int>(sizeof...(I));
+  FastArg args[kArgc == 0 ? 1 : kArgc];
+  if (lua_gettop(L) != kArgc ||
+      !(ReadFastArg(L, static_cast<int>(I) + 1, ((s.integers >> I) & 1) != 0, args[I]) && ...))
+    return CallMemberOf(L, s.member);
+  return RunNumberStatic<K>(L, s, args);
+}
+
+// More arguments than the unrolled readers take: read in a loop.
+int CallStaticNumbersMany(lua_State* L, const NumberStatic& s) {
+  const int argc = lua_gettop(L);
+  FastArg args[8];
+  if (argc != s.argc || !ReadFastArgs(L, s.integers, 1, argc, args)) return CallMemberOf(L, s.member);
+  return RunNumberStatic<FastResult::Boolean>(L, s, args);
+}
+
+template <FastResult::Kind K, size_t... I>
+constexpr NumberStaticCall NumberStaticCallFor(std::index_sequence<I...>) {
+  return &CallStaticNumbersWith<K, I...>;
+}
+
+template <FastResult::Kind K>
+constexpr std::array<NumberStaticCall, 4> kUnrolledNumberStatics = {
+    NumberStaticCallFor<K>(std::make_index_sequence<0>{}), NumberStaticCallFor<K>(std::make_index_sequence<1>{}),
+    NumberStaticCallFor<K>(std::make_index_sequence<2>{}), NumberStaticCallFor<K>(std::make_index_sequence<3>{})};
+
+NumberStatic NumberStaticOf(const Member* m) {
+  const Overload& o = m->overloads.front();
+  NumberStaticCall call = &CallStaticNumbersMany;
+  if (o.fastArgc < 4) {
+    switch (o.fastResult) {
+      case FastResult::None:
+        call = kUnrolledNumberStatics<FastResult::None>[o.fastArgc];
+        break;
+      case FastResult::Number:
+        call = kUnrolledNumberStatics<FastResult::Number>[o.fastArgc];
+        break;
+      case FastResult::Integer:
+        call = kUnrolledNumberStatics<FastResult::Integer>[o.fastArgc];
+        break;
+      case FastResult::Boolean:
+        break;
+    }
+  }
+  return {call, m, o.fast, o.fastArgc, o.fastIntegers};
+}
+
+// Upvalue 1: the NumberStatic, as a full userdata.
 int CallStaticNumbers(lua_State* L) {
-  return CallStaticNumbersOf(L, static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1))));
+  const auto* s = static_cast<const NumberStatic*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return s->call(L, *s);
 }
 
 // Number-only statics of described classes get a plain function of their own
@@ -678,11 +768,11 @@ int CallStaticNumbers(lua_State* L) {
 // for the process, so a place is never given back; when the pool is used up,
 // the closure above serves.
 constexpr size_t kNumberStaticSlots = 512;
-const Member* gNumberStatics[kNumberStaticSlots];
+NumberStatic gNumberStatics[kNumberStaticSlots];
 
 template <size_t N>
 int CallNumberStaticSlot(lua_State* L) {
-  return CallStaticNumbersOf(L, gNumberStatics[N]);
+  return gNumberStatics[N].call(L, gNumberStatics[N]);
 }
 
 template <size_t... I>
@@ -700,24 +790,74 @@ lua_CFunction NumberStaticFunction(const Member* m) {
   if (auto it = places.find(m); it != places.end()) return kNumberStaticFunctions[it->second];
   if (places.size() == kNumberStaticSlots) return nullptr;
   const size_t place = places.size();
-  gNumberStatics[place] = m;
+  gNumberStatics[place] = NumberStaticOf(m);
   places.emplace(m, place);
   return kNumberStaticFunctions[place];
 }
 
-// Upvalues: 1 getters and methods table, 2 indexer member or nil, 3 the class's instance metatable.
+// A member read the fast way cannot serve: a field of a subclass's object or
+// of a value type, a field that is not a number, or a receiver that is wrong.
+// Kept apart so that the common read below needs no string and no unwinding.
+[[gnu::noinline]] int IndexMember(lua_State* L, const Member* m) {
+  std::string error;
+  {
+    Frame f;
+    if (m->fastGet && Receiver(L, 1, m, f, error)) {
+      FastResult out;
+      m->fastGet(f.object ? static_cast<void*>(f.object) : f.structSelf, out);
+      if (out.kind == FastResult::Number)
+        lua_pushnumber(L, out.d);
+      else
+        lua_pushinteger(L, out.i);
+      return 1;
+    }
+    if (!m->fastGet && Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
+      if (f.resultCount == 0) return 0;
+      PushValue(L, f.Result(0));
+      return 1;
+    }
+  }
+  return luaL_error(L, "%s", error.c_str());
+}
+
+// obj[key] through the class's indexer `m` (its first overload reads); a
+// string that names no member is a key too.
+[[gnu::noinline]] int IndexByIndexer(lua_State* L, const Member* m) {
+  std::string error;
+  {
+    Frame f;
+    if (Receiver(L, 1, m, f, error)) {
+      Value key = BorrowedValue(L, 2);
+      f.args = &key;
+      f.argc = 1;
+      f.overload = &m->overloads[0];
+      if (RunThunk(m, m->overloads[0].call, f, error)) {
+        PushValue(L, f.resultCount ? f.Result(0) : Value());
+        return 1;
+      }
+    }
+  }
+  return luaL_error(L, "%s", error.c_str());
+}
+
+// Upvalues: 1 getters and methods table, 2 indexer member or nil, 3 the
+// class's instance metatable. A class without an indexer needs its key only
+// for the look-up, which may take it off the stack.
+template <bool kIndexer>
 int IndexInstance(lua_State* L) {
-  lua_pushvalue(L, 2);
+  if constexpr (kIndexer) lua_pushvalue(L, 2);
   const int t = lua_rawget(L, lua_upvalueindex(1));
   if (t == LUA_TFUNCTION) return 1;
   if (t == LUA_TLIGHTUSERDATA) {
     const auto* m = static_cast<const Member*>(lua_touserdata(L, -1));
     // A number field of an object of exactly this class: a proxy block under
     // this class's own metatable needs no look-up of the class's metatable.
-    if (m->fastGet && lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) == sizeof(Proxy) && lua_getmetatable(L, 1)) {
-      const bool ours = lua_rawequal(L, -1, lua_upvalueindex(3));
+    // Only a full userdata has a length; a light one has none.
+    const auto* p = static_cast<const Proxy*>(lua_touserdata(L, 1));
+    if (m->fastGet && p && lua_rawlen(L, 1) == sizeof(Proxy) && lua_getmetatable(L, 1)) {
+      // Both are tables: their identities compare without the metamethod-aware equality.
+      const bool ours = lua_topointer(L, -1) == lua_topointer(L, lua_upvalueindex(3));
       lua_pop(L, 1);
-      const auto* p = static_cast<const Proxy*>(lua_touserdata(L, 1));
       if (ours && p->magic == kProxyMagic) {
         void* self = p->isStruct ? static_cast<void*>(const_cast<Proxy*>(p)->bytes) : ProxyObject(p);
         if (self) {
@@ -731,46 +871,11 @@ int IndexInstance(lua_State* L) {
         }
       }
     }
-    std::string error;
-    {
-      Frame f;
-      if (m->fastGet && Receiver(L, 1, m, f, error)) {
-        FastResult out;
-        m->fastGet(f.object ? static_cast<void*>(f.object) : f.structSelf, out);
-        if (out.kind == FastResult::Number)
-          lua_pushnumber(L, out.d);
-        else
-          lua_pushinteger(L, out.i);
-        return 1;
-      }
-      if (!m->fastGet && Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
-        if (f.resultCount == 0) return 0;
-        PushValue(L, f.Result(0));
-        return 1;
-      }
-    }
-    return luaL_error(L, "%s", error.c_str());
+    return IndexMember(L, m);
   }
-  lua_pop(L, 1);
-  if (!lua_isnil(L, lua_upvalueindex(2))) {
-    // obj[key] through the class's indexer (its first overload reads); a
-    // string that names no member is a key too.
-    const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(2)));
-    std::string error;
-    {
-      Frame f;
-      if (Receiver(L, 1, m, f, error)) {
-        Value key = BorrowedValue(L, 2);
-        f.args = &key;
-        f.argc = 1;
-        f.overload = &m->overloads[0];
-        if (RunThunk(m, m->overloads[0].call, f, error)) {
-          PushValue(L, f.resultCount ? f.Result(0) : Value());
-          return 1;
-        }
-      }
-    }
-    return luaL_error(L, "%s", error.c_str());
+  if constexpr (kIndexer) {
+    lua_pop(L, 1);
+    return IndexByIndexer(L, static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(2))));
   }
   return 0;
 }
@@ -921,9 +1026,12 @@ void PushMemberClosure(lua_State* L, LuaEnv::Impl* impl, const Member* m) {
   const lua_CFunction own = numbersOnly && described ? NumberStaticFunction(m) : nullptr;
   if (own) {
     lua_pushcfunction(L, own);
+  } else if (numbersOnly) {
+    new (lua_newuserdata(L, sizeof(NumberStatic))) NumberStatic(NumberStaticOf(m));
+    lua_pushcclosure(L, &CallStaticNumbers, 1);
   } else {
     lua_pushlightuserdata(L, const_cast<Member*>(m));
-    lua_pushcclosure(L, numbersOnly ? &CallStaticNumbers : &CallMember, 1);
+    lua_pushcclosure(L, &CallMember, 1);
   }
   lua_pushvalue(L, -1);
   impl->closures[m] = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -1016,7 +1124,7 @@ static void EnsureMetatable(lua_State* L, LuaEnv::Impl* impl, const ClassInfo* c
   else
     lua_pushnil(L);
   lua_pushvalue(L, mt);
-  lua_pushcclosure(L, &IndexInstance, 3);
+  lua_pushcclosure(L, indexer ? &IndexInstance<true> : &IndexInstance<false>, 3);
   lua_setfield(L, mt, "__index");
   lua_pushvalue(L, setters);
   lua_pushstring(L, cls->fullName.c_str());

@@ -625,6 +625,9 @@ struct FastThunkOf<F, std::tuple<P...>> {
   using R = std::remove_cvref_t<typename Tr::Result>;
   static constexpr bool kEligible = sizeof...(P) <= 8 && (kFastNumber<std::remove_cvref_t<P>> && ...) &&
                                     (std::is_void_v<R> || kFastNumber<R>)&&(!std::is_reference_v<P> && ...);
+  static constexpr FastResult::Kind kResult = std::is_void_v<R>             ? FastResult::None
+                                              : std::is_floating_point_v<R> ? FastResult::Number
+                                                                            : FastResult::Integer;
   static constexpr uint8_t IntegerMask() {
     uint8_t mask = 0;
     uint8_t bit = 1;
@@ -668,6 +671,7 @@ Overload MakeOverload(bool isStatic) {
     o.fast = &Fast::Call;
     o.fastArgc = static_cast<uint8_t>(std::tuple_size_v<typename FnTraits<decltype(F)>::Params>);
     o.fastIntegers = Fast::IntegerMask();
+    o.fastResult = Fast::kResult;
   }
   o.isStatic = isStatic;
   ParamInfo<typename FnTraits<decltype(F)>::Params, Skip>::Fill(o);

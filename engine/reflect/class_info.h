@@ -87,11 +87,12 @@ using Matcher = int (*)(const Value&);  // 0: cannot take it; larger: better fit
 
 struct Overload {
   Thunk call = nullptr;
-  FastThunk fast = nullptr;             // set when every parameter and the result are numbers
-  uint8_t fastArgc = 0;                 // parameters of `fast`
-  uint8_t fastIntegers = 0;             // bit i: parameter i of `fast` is an integer
-  std::vector<Matcher> params;          // script-visible parameters
-  std::vector<const char*> paramNames;  // kind names for messages
+  FastThunk fast = nullptr;                        // set when every parameter and the result are numbers
+  uint8_t fastArgc = 0;                            // parameters of `fast`
+  uint8_t fastIntegers = 0;                        // bit i: parameter i of `fast` is an integer
+  FastResult::Kind fastResult = FastResult::None;  // what `fast` gives
+  std::vector<Matcher> params;                     // script-visible parameters
+  std::vector<const char*> paramNames;             // kind names for messages
   // The described class of each object or value parameter (of its elements,
   // for lists); none for plain kinds. The script reference names them.
   std::vector<const ClassInfo* (*)()> paramClasses;

@@ -38,11 +38,18 @@ class Gadget : public Engine::Object {
     type.Method<&Gadget::Root>("Root");
     type.Method<&Gadget::Bits>("Bits");
     type.Method<&Gadget::Half>("Half");
+    type.Method<&Gadget::Blend>("Blend");
+    type.Method<&Gadget::Bump>("Bump");
     type.Property<&Gadget::Where, &Gadget::SetWhere>("where");
   }
 
   static int64_t Bits(uint32_t mask) { return mask; }
   static int Half(int n) { return n / 2; }
+  static double Blend(double a, int64_t b, double c, int64_t d) {
+    return a + static_cast<double>(b) * 10 + c * 100 + static_cast<double>(d) * 1000;
+  }
+  static void Bump() { ++bumps; }
+  static inline int bumps = 0;
   int Twice() const { return count * 2; }
   int Add(int n) {
     count += n;
@@ -188,6 +195,11 @@ TEST_F(BindingTest, NumberOnlyStaticsConvertLikeEveryOtherCall) {
       {"return Host.Test.Gadget.Half(2^40)", "integer out of range"},
       {"return tostring(Host.Test.Gadget.Bits(-1))", "4294967295"},
       {"return Host.Test.Gadget.Bits(4294967296)", "integer out of range"},
+      // Four arguments, read in a loop rather than unrolled; no result at all.
+      {"return tostring(Host.Test.Gadget.Blend(1.5, 2, 0.5, 3))", "3071.5"},
+      {"return Host.Test.Gadget.Blend(1, 2, 3, 'x')", "argument 4: expected integer, got string"},
+      {"return Host.Test.Gadget.Blend(1, 2, 3)", "no overload takes"},
+      {"return tostring(select('#', Host.Test.Gadget.Bump()))", "0"},
   };
   for (const Case& c : cases) {
     std::string got = Error(c.chunk);
