@@ -9,8 +9,6 @@
 
 #include "engine/lua/lua_env.h"
 
-extern "C" int luaopen_lpeg(lua_State* L);
-
 namespace Engine {
 namespace {
 
@@ -167,9 +165,11 @@ int OpenJson(lua_State* L) {
 
 }  // namespace
 
+extern "C" int luaopen_rapidjson(lua_State* L) { return OpenJson(L); }
+
 extern "C" int luaopen_extlibs(lua_State* L) {
   luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
-  lua_pushcfunction(L, &OpenJson);
+  lua_pushcfunction(L, &luaopen_rapidjson);
   lua_setfield(L, -2, "rapidjson");
   lua_pushcfunction(L, &luaopen_lpeg);
   lua_setfield(L, -2, "lpeg");

@@ -1357,6 +1357,15 @@ void LuaEnv::AddLoader(Loader loader) {
   lua_pop(L, 2);
 }
 
+void LuaEnv::AddBuildIn(const char* name, int (*open)(lua_State*)) {
+  lua_State* L = State();
+  if (!L || !name || !open) return;
+  luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+  lua_pushcfunction(L, open);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
+}
+
 std::vector<Value> LuaEnv::DoString(std::string_view chunk, std::string_view chunkName, std::span<const Value> args) {
   lua_State* L = State();
   if (!L) throw ScriptError("the Lua environment has been disposed");

@@ -41,6 +41,8 @@ class LuaEnv : public Object {
   // let the next searcher try. It may rewrite the name used as chunk name.
   using Loader = std::function<std::optional<std::string>(std::string& moduleName)>;
   void AddLoader(Loader loader);
+  // A native module that `require(name)` opens with `open`, before any loader is asked.
+  void AddBuildIn(const char* name, int (*open)(lua_State*));
 
   // Runs a chunk; its results. Throws ScriptError with the traceback.
   std::vector<Value> DoString(std::string_view chunk, std::string_view chunkName, std::span<const Value> args = {});
@@ -68,5 +70,10 @@ class LuaEnv : public Object {
 // Registers the native extension modules ("rapidjson", "lpeg") as modules
 // that `require` finds.
 extern "C" int luaopen_extlibs(lua_State* L);
+// The openers of those modules, one each: each pushes its module's table.
+extern "C" int luaopen_rapidjson(lua_State* L);
 
 }  // namespace Engine
+
+// The parsing-expression module's opener, from its own library.
+extern "C" int luaopen_lpeg(lua_State* L);

@@ -1,32 +1,13 @@
 #include "runtime/boot/lua_module.h"
 
+#include <malloc.h>
+
 #include "engine/base/files.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "runtime/core/engine_setting.h"
 #include "runtime/resource/resource_manager.h"
-
-namespace Drask {
-
-const char* const LuaModule::luaFilePath[4] = {
-    "Assets/Game/Scripts/LuaScripts/Shared",
-    "Assets/Engine/Scripts/LuaScripts/Engine",
-    "Assets/Game/Scripts/LuaScripts/Game",
-    "Assets/Game/Scripts/LuaScripts/Local",
-};
-
-namespace {
-
-struct Hooks {
-  std::function<void()> heapCollector;
-};
-
-Hooks& GetHooks() { return Engine::Statics::Get<Hooks>(); }
-
-}  // namespace
-
-std::function<void()>& LuaModule::HeapCollector() { return GetHooks().heapCollector; }
 
 // ---- LuaPeerTable
 
@@ -73,6 +54,15 @@ Engine::Value LuaPeerTable::Call(const std::string& path, Engine::VarArgs args) 
   if (!table->Call(parts.back(), false, args.values, &results)) return {};
   return Engine::Value::FromList(std::move(results));
 }
+
+namespace Drask {
+
+const char* const LuaModule::luaFilePath[4] = {
+    "Assets/Game/Scripts/LuaScripts/Shared",
+    "Assets/Engine/Scripts/LuaScripts/Engine",
+    "Assets/Game/Scripts/LuaScripts/Game",
+    "Assets/Game/Scripts/LuaScripts/Local",
+};
 
 // ---- LuaModule
 
@@ -238,7 +228,8 @@ Engine::Routine LuaModule::DisposeLua() {
   // Values of the disposed environment must not be handed out again.
   importCache.clear();
   co_yield Engine::WaitForSeconds(0.2f);
-  if (HeapCollector()) HeapCollector()();
+  // The system's own heap is the C heap: what the old environment freed goes back.
+  malloc_trim(0);
 }
 
 Engine::Routine LuaModule::ReEnterRoutine() {
@@ -301,6 +292,12 @@ void LuaModule::OnApplicationQuit() {
 
 void ExtensionBuildIn::AddExt(Engine::LuaEnv* env) {
   if (env && env->State()) Engine::luaopen_extlibs(env->State());
+}
+
+void ExtensionBuildIn::AddBuildIns(Engine::LuaEnv* env) {
+  if (!env || !env->Alive()) return;
+  env->AddBuildIn("rapidjson", &Engine::luaopen_rapidjson);
+  env->AddBuildIn("lpeg", &luaopen_lpeg);
 }
 
 }  // namespace Drask

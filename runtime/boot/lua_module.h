@@ -6,15 +6,12 @@
 // disposes it over several frames.
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "engine/lua/lua_env.h"
 #include "runtime/core/singleton.h"
-
-namespace Drask {
 
 // A handle on one script table.
 class LuaPeerTable : public Engine::Object {
@@ -32,6 +29,8 @@ class LuaPeerTable : public Engine::Object {
 
   Engine::Ref<Engine::ScriptTable> peerTable;
 };
+
+namespace Drask {
 
 class LuaModule : public SingletonComponent<LuaModule> {
  public:
@@ -67,9 +66,6 @@ class LuaModule : public SingletonComponent<LuaModule> {
   void ReEnter(Engine::Component* runner = nullptr);
   bool Reentering() const { return reentering_; }
 
-  // Runs a full collection of the system's own heap; set by the resource layer.
-  static std::function<void()>& HeapCollector();
-
   Action GlobalUpdate, GlobalFixedUpdate, GlobalLateUpdate, OpenDebugLua, GlobalFinishHotUpdate, GlobalApplicationQuit;
   LoadingPercent GlobalLoadingPercent;
   FuncBool GlobalApplicationFocus, GlobalApplicationPause;
@@ -93,10 +89,13 @@ class LuaModule : public SingletonComponent<LuaModule> {
   bool reentering_ = false;
 };
 
-// Registers the native library's extension modules with an environment.
+// Registers native extension modules with an environment: `AddExt` through
+// the native library's own entry point (what the launch does), `AddBuildIns`
+// one module at a time through each module's opener.
 class ExtensionBuildIn {
  public:
   static void AddExt(Engine::LuaEnv* env);
+  static void AddBuildIns(Engine::LuaEnv* env);
 };
 
 }  // namespace Drask

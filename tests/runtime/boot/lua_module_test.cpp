@@ -125,12 +125,28 @@ TEST_F(LuaModuleTest, AReEntryDisposesOverFramesAndLaunchesAFreshEnvironment) {
   LuaModule::Inst()->ReEnter();
   LuaModule::Inst()->ReEnter();  // ignored while the first one runs
   EXPECT_EQ(LuaModule::Inst()->LuaEnv(), nullptr);
+  // No hook is called between the start of the dispose and the new launch.
+  EXPECT_FALSE(LuaModule::Inst()->GlobalUpdate);
   Frames(1);
   EXPECT_FALSE(oldFn.AsFunction()->Alive());
+  EXPECT_FALSE(LuaModule::Inst()->GlobalUpdate);
   Frames(20);
   ASSERT_NE(LuaModule::Inst()->LuaEnv(), nullptr);
   EXPECT_TRUE(Run("return marker == nil").Truthy());
   EXPECT_GT(RunInt("return seen"), 0);
+}
+
+TEST_F(LuaModuleTest, BuildInsRegisterEachModuleThroughItsOwnOpener) {
+  auto env = Engine::New<Engine::LuaEnv>();
+  EXPECT_FALSE(env->DoString("return (pcall(require, 'rapidjson'))", "t")[0].Truthy());
+  Drask::ExtensionBuildIn::AddBuildIns(env.Get());
+  EXPECT_EQ(env->DoString("local j, l = require 'rapidjson', require 'lpeg' "
+                          "return j.decode(j.encode({7}))[1] + l.match(l.R('09')^1, '42x')",
+                          "t")[0]
+                .AsInt(),
+            7 + 3);
+  EXPECT_FALSE(env->DoString("return (pcall(require, 'pb'))", "t")[0].Truthy());
+  env->Dispose();
 }
 
 TEST_F(LuaModuleTest, LaunchingWhileAnEnvironmentLivesReEntersInsteadOfFreeingIt) {
@@ -191,7 +207,7 @@ TEST_F(LuaModuleTest, NoFileOnLuasOwnSearchPathsStandsInForAProjectModule) {
 
 TEST_F(LuaModuleTest, PeerTablesKeepStringAndIntegerKeysApart) {
   Launch("");
-  auto peer = Engine::New<Drask::LuaPeerTable>();
+  auto peer = Engine::New<LuaPeerTable>();
   peer->SetTable(Engine::Ref<Engine::ScriptTable>(Run("return {[1] = 'int', ['1'] = 'str'}").AsTable()));
   Engine::Value v;
   peer->Get(Engine::Value::FromString("1"), v);
@@ -201,6 +217,11 @@ TEST_F(LuaModuleTest, PeerTablesKeepStringAndIntegerKeysApart) {
   peer->Set(Engine::Value::FromString("4"), Engine::Value::FromBool(true));
   EXPECT_TRUE(peer->GetTable()->Get("4").Truthy());
   EXPECT_TRUE(peer->GetTable()->GetAt(Engine::Value::FromInt(4)).IsNil());
+  // Scripts name the class without a namespace.
+  EXPECT_EQ(Run("local p = Host.LuaPeerTable() local was = p:IsDisposed() p:SetTable({k = 'v'}) "
+                "return tostring(was) .. ' ' .. p:GetTable().k")
+                .AsString(),
+            "true v");
 }
 
 TEST_F(LuaModuleTest, ScriptsCanRunTheDisposeRoutineThemselves) {
