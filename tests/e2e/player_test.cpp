@@ -106,6 +106,31 @@ TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
   EXPECT_NE(out.find("told to quit at 3"), std::string::npos) << out;
 }
 
+// The script has a shell send the signal to its own player (the shell's
+// parent) in its third frame, and waits for the shell to end; the player then
+// quits in good order at the end of that frame. (A shell run through
+// os.execute would not do: its caller ignores SIGINT while it waits.)
+TEST(Player, SigintAndSigtermEndTheRunInGoodOrderWithStatusZero) {
+  for (const char* signal : {"INT", "TERM"}) {
+    Tests::TempFolder project;
+    project.Write("Assets/Scenes/Boot.scene",
+                  R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
+    project.Write("Assets/StreamingAssets/stage", "Local");
+    project.Write("Assets/StreamingAssets/config.json", "{}");
+    project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
+                  std::string("function GlobalUpdate() n = (n or 0) + 1 "
+                              "if n == 3 then local shell = io.popen('kill -") +
+                      signal +
+                      " $PPID') shell:read('a') shell:close() end end\n"
+                      "function GlobalApplicationQuit() print('told to quit at ' .. n) end");
+    std::string out;
+    EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frame-time 0.02 --frames 1000", &out), 0)
+        << signal << "\n"
+        << out;
+    EXPECT_NE(out.find("told to quit at 3"), std::string::npos) << signal << "\n" << out;
+  }
+}
+
 TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   Tests::TempFolder project;
   const std::string scene = ReadSample("Assets/Scenes/Controls.scene");

@@ -4,6 +4,7 @@
 #include "runtime/boot/lua_behaviour.h"
 
 #include "runtime/boot/update_manager.h"
+#include "runtime/core/co_util.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -131,8 +132,13 @@ TEST_F(LuaBehaviourTest, ScriptsOfAReEnteredEnvironmentBecomeHarmless) {
     Host.Drask.CoUtil.StartCoroutine(function() while true do coroutine.yield() count = count + 1 end end)
   )");
   Frames(2);
+  ASSERT_EQ(Drask::CoUtil::TrackedCount(), 1u);
   Drask::LuaModule::Inst()->ReEnter();
   Frames(30);
+  // The old routine has ended; the old frame callbacks, still subscribed, ran
+  // through 30 frames without a call into the disposed state (an error line
+  // would fail the fixture).
+  EXPECT_EQ(Drask::CoUtil::TrackedCount(), 0u);
   // The new environment registers the same way and nothing of the old one blocks it.
   Run(R"(
     fresh = 0
