@@ -40,19 +40,26 @@ TEST_F(LuaModuleTest, AModuleNameIsAValueNeverCode) {
 
 TEST_F(LuaModuleTest, GlobalsThatTheScriptsDefineAreCalledAndTheOthersAreSkipped) {
   Launch(R"(
-    updates, fixed, focus = 0, 0, nil
+    updates, fixed, late, focus, pause, told = 0, 0, 0, nil, nil, {}
     function GlobalUpdate() updates = updates + 1 end
     function GlobalFixedUpdate() fixed = fixed + 1 end
+    function GlobalLateUpdate() late = late + 1 end
     function GlobalApplicationFocus(f) focus = f end
+    function GlobalApplicationPause(p) pause = p end
+    function GlobalLoadingPercent(p, done, total) told[#told + 1] = p .. ' ' .. done .. '/' .. total end
+    function OpenDebugLua() told[#told + 1] = 'debug' end
   )");
   Frames(3, 0.05);
+  Run("local m = Host.Drask.LuaModule.Inst m:SetLoadingPercent(0.5, 10, 20) m:GameDebug()");
   app_.SetFocus(false);
   app_.SetPause(true);
   app_.Shutdown();
   EXPECT_EQ(RunInt("return updates"), 3);
+  EXPECT_EQ(RunInt("return late"), 3);
   // 0.15 s hold 7 fixed steps of 0.02 s; the first frame's 2 come before the host starts.
   EXPECT_EQ(RunInt("return fixed"), 5);
-  EXPECT_EQ(RunText("return tostring(focus)"), "false");
+  EXPECT_EQ(RunText("return tostring(focus) .. ' ' .. tostring(pause)"), "false true");
+  EXPECT_EQ(RunText("return table.concat(told, ',')"), "0.5 10/20,debug");
 }
 
 TEST_F(LuaModuleTest, AnErrorInAGlobalIsLoggedAndTheNextFrameCallsItAgain) {
