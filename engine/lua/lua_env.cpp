@@ -795,6 +795,17 @@ lua_CFunction NumberStaticFunction(const Member* m) {
   return kNumberStaticFunctions[place];
 }
 
+// Reads the number field `m` of `self` onto the stack.
+inline int PushFastGet(lua_State* L, const Member* m, void* self) {
+  FastResult out;
+  m->fastGet(self, out);
+  if (out.kind == FastResult::Number)
+    lua_pushnumber(L, out.d);
+  else
+    lua_pushinteger(L, out.i);
+  return 1;
+}
+
 // A member read the fast way cannot serve: a field of a subclass's object or
 // of a value type, a field that is not a number, or a receiver that is wrong.
 // Kept apart so that the common read below needs no string and no unwinding.
@@ -802,15 +813,8 @@ lua_CFunction NumberStaticFunction(const Member* m) {
   std::string error;
   {
     Frame f;
-    if (m->fastGet && Receiver(L, 1, m, f, error)) {
-      FastResult out;
-      m->fastGet(f.object ? static_cast<void*>(f.object) : f.structSelf, out);
-      if (out.kind == FastResult::Number)
-        lua_pushnumber(L, out.d);
-      else
-        lua_pushinteger(L, out.i);
-      return 1;
-    }
+    if (m->fastGet && Receiver(L, 1, m, f, error))
+      return PushFastGet(L, m, f.object ? static_cast<void*>(f.object) : f.structSelf);
     if (!m->fastGet && Receiver(L, 1, m, f, error) && RunThunk(m, m->get, f, error)) {
       if (f.resultCount == 0) return 0;
       PushValue(L, f.Result(0));
@@ -860,15 +864,7 @@ int IndexInstance(lua_State* L) {
       lua_pop(L, 1);
       if (ours && p->magic == kProxyMagic) {
         void* self = p->isStruct ? static_cast<void*>(const_cast<Proxy*>(p)->bytes) : ProxyObject(p);
-        if (self) {
-          FastResult out;
-          m->fastGet(self, out);
-          if (out.kind == FastResult::Number)
-            lua_pushnumber(L, out.d);
-          else
-            lua_pushinteger(L, out.i);
-          return 1;
-        }
+        if (self) return PushFastGet(L, m, self);
       }
     }
     return IndexMember(L, m);

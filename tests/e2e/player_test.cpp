@@ -92,15 +92,22 @@ TEST(Player, ExitStatusesTellBadOptionsFromATargetThatCannotStart) {
   EXPECT_NE(out.find("--frame-time"), std::string::npos);
 }
 
-TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
-  Tests::TempFolder project;
+// A local project of a bare Main whose Bootstrap counts frames, runs `third`
+// in its third one, and says at quit how many frames it saw.
+void WriteQuittingProject(const Tests::TempFolder& project, const std::string& third) {
   project.Write("Assets/Scenes/Boot.scene",
                 R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
   project.Write("Assets/StreamingAssets/stage", "Local");
   project.Write("Assets/StreamingAssets/config.json", "{}");
   project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
-                "function GlobalUpdate() n = (n or 0) + 1 if n == 3 then Host.Engine.Application.Quit() end end\n"
-                "function GlobalApplicationQuit() print('told to quit at ' .. n) end");
+                "function GlobalUpdate() n = (n or 0) + 1 if n == 3 then " + third +
+                    " end end\n"
+                    "function GlobalApplicationQuit() print('told to quit at ' .. n) end");
+}
+
+TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
+  Tests::TempFolder project;
+  WriteQuittingProject(project, "Host.Engine.Application.Quit()");
   std::string out;
   EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frame-time 0.02", &out), 0) << out;
   EXPECT_NE(out.find("told to quit at 3"), std::string::npos) << out;
@@ -113,16 +120,8 @@ TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
 TEST(Player, SigintAndSigtermEndTheRunInGoodOrderWithStatusZero) {
   for (const char* signal : {"INT", "TERM"}) {
     Tests::TempFolder project;
-    project.Write("Assets/Scenes/Boot.scene",
-                  R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main"}]}]})");
-    project.Write("Assets/StreamingAssets/stage", "Local");
-    project.Write("Assets/StreamingAssets/config.json", "{}");
-    project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua",
-                  std::string("function GlobalUpdate() n = (n or 0) + 1 "
-                              "if n == 3 then local shell = io.popen('kill -") +
-                      signal +
-                      " $PPID') shell:read('a') shell:close() end end\n"
-                      "function GlobalApplicationQuit() print('told to quit at ' .. n) end");
+    WriteQuittingProject(
+        project, std::string("local shell = io.popen('kill -") + signal + " $PPID') shell:read('a') shell:close()");
     std::string out;
     EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frame-time 0.02 --frames 1000", &out), 0)
         << signal << "\n"
