@@ -34,6 +34,10 @@ class IConnection : public Engine::Object {
   // Starts a connect attempt; false when none was started.
   virtual bool Connect(const std::string& host, int port) = 0;
   virtual void Disconnect() = 0;
+  // Closes the connection and reports nothing more of it: no ConnectCompleted,
+  // ReadCompleted or WriteCompleted of this connection follows. For a session
+  // layer that has given up on the peer. Not for scripts.
+  virtual void Abandon() { Disconnect(); }
   // Starts writing all of `data`; false when not connected. Successive sends
   // reach the peer in call order.
   virtual bool Send(const std::vector<uint8_t>& data) = 0;

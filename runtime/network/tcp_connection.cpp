@@ -81,7 +81,14 @@ void TcpConnection::OnConnect(uint64_t generation, const Engine::NetResult& resu
     Fail();
     return;
   }
-  open_ = client_ != nullptr;
+  if (!client_) {
+    // Disconnected while the success was on its way: the connection never
+    // stood for anyone, so it is a failed attempt.
+    Engine::Log::Warning("TcpConnection.ConnectAsync the connection is closed");
+    Fail();
+    return;
+  }
+  open_ = true;
   try {
     ConnectCompleted.Raise(true);
   } catch (const std::exception& e) {
@@ -139,6 +146,11 @@ void TcpConnection::Disconnect() {
   client_->Close();
   client_ = nullptr;
   open_ = false;
+}
+
+void TcpConnection::Abandon() {
+  ++generation_;  // every completion still on its way is now a stale one
+  Disconnect();
 }
 
 bool TcpConnection::Send(const std::vector<uint8_t>& data) { return SendOwned(std::vector<uint8_t>(data)); }

@@ -6,7 +6,8 @@
 //
 // Threads: main thread; the socket's completions arrive as main-thread jobs of
 // the NetContext. Completions of a connection that a later Connect replaced
-// are dropped; the end of the latest one is reported even after Disconnect.
+// are dropped; the end of the latest one is reported even after Disconnect,
+// and a connect that succeeds after Disconnect is reported as a failure.
 
 #include <optional>
 
@@ -36,6 +37,7 @@ class TcpConnection : public IConnection {
   // Throws ArgumentError for a port outside 0 to 65535.
   bool Connect(const std::string& host, int port) override;
   void Disconnect() override;
+  void Abandon() override;
   bool Send(const std::vector<uint8_t>& data) override;
   bool SendOwned(std::vector<uint8_t>&& data) override;
 

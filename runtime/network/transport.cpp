@@ -45,7 +45,15 @@ void Transport::Subscribe() {
   subscriptions_.push_back(reuseProtocol_->HandshakeCompleted.Add([this] { FlushSendStream(); }));
   subscriptions_.push_back(reuseProtocol_->ReuseFailed.Add([this] {
     Engine::Ref<Transport> keep(this);
-    if (!closed_) ReuseFailed.Raise();
+    if (closed_) return;
+    // The refusal ends the connection and the session with it: nothing more is
+    // read from that socket, and nothing queued for the refused session
+    // reaches the next one. What the script sends from here on is the new
+    // session's, and its next Connect finds the connection free.
+    connection_->Abandon();
+    hasDataInSending_ = false;
+    sendStream_->clear();
+    ReuseFailed.Raise();
   }));
   subscriptions_.push_back(connection_->ConnectCompleted.Add([this](bool success) {
     Engine::Ref<Transport> keep(this);

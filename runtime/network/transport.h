@@ -3,7 +3,8 @@
 // scripts send wait in the send buffer while a write is in flight or the
 // handshake is not done, and leave merged into the next write; decrypted
 // incoming bytes pass on as they come. The send buffer survives lost
-// connections and refused resumptions.
+// connections; a refused resumption ends its connection without a further
+// event and empties the send buffer, so the next connect starts clean.
 //
 // Main thread only. Counted; it keeps itself alive while it raises events.
 // After Close it raises nothing and is not used again.

@@ -105,6 +105,7 @@ bool WirrakProtocol::SendReuseConnReq() {
 
 void WirrakProtocol::OnConnected(bool success, const std::string& version) {
   handshaked_ = false;
+  refused_ = false;
   // A reply cut short belongs to the connection that is gone; never let it
   // decide the next one's handshake.
   recvStream_.clear();
@@ -149,6 +150,7 @@ std::optional<std::vector<uint8_t>> WirrakProtocol::ProcessRecvData(const std::v
     if (!decodeCipher_) return std::nullopt;
     return decodeCipher_->XORKeyStream(data);
   }
+  if (refused_) return std::nullopt;
   recvStream_.insert(recvStream_.end(), data.begin(), data.end());
   if (recvStream_.size() < kPacketHeaderSize) return std::nullopt;
   const size_t length = size_t{recvStream_[0]} << 8 | recvStream_[1];
@@ -164,6 +166,7 @@ std::optional<std::vector<uint8_t>> WirrakProtocol::ProcessRecvData(const std::v
   const bool accepted = newSession ? HandleNewConnResp(text) : HandleReuseConnResp(text);
   if (!accepted) {
     Reset();
+    refused_ = true;
     if (!newSession) ReuseFailed.Raise();
     return std::nullopt;
   }

@@ -48,13 +48,17 @@ class WirrakProtocol : public IReuseProtocol {
   // Only while Handshaked: the ciphertext to write, counted and kept in the ring.
   std::vector<uint8_t> ProcessSendData(const std::vector<uint8_t>& data) override;
   // Throws FormatError or ArgumentError for a new-session reply whose key is
-  // not usable; the caller treats that as a failed read.
+  // not usable; the caller treats that as a failed read. After a refused reply
+  // the rest of that connection's bytes are dropped unread: nothing the server
+  // says after refusing may open a session the client did not ask for.
   std::optional<std::vector<uint8_t>> ProcessRecvData(const std::vector<uint8_t>& data) override;
 
   // Drops the session: the next handshake starts a new one.
   void Reset();
 
   HandshakeType NextHandshake() const { return handshakeType_; }
+  // A reply of the current connection was refused; cleared by the next OnConnected.
+  bool Refused() const { return refused_; }
   uint64_t Session() const { return session_; }
   int32_t HandshakeCount() const { return handshakeCount_; }
   int64_t SendBytes() const { return sendBytes_; }
@@ -79,6 +83,7 @@ class WirrakProtocol : public IReuseProtocol {
   bool HandleReuseConnResp(std::string_view text);
 
   bool handshaked_ = false;
+  bool refused_ = false;
   HandshakeType handshakeType_ = HandshakeType::kNewConn;
   int32_t handshakeCount_ = 0;
   uint64_t privKey_ = 0;

@@ -26,14 +26,22 @@ bool WSConnection::Connect(const std::string& host, int) {
     return false;
   }
   const uint64_t generation = ++generation_;
+  url_ = host;
+  opened_ = false;
   // The handlers hold the connection until the client's session has ended.
   Engine::Ref<WSConnection> self(this);
   Engine::WebSocketClient::Handlers handlers;
   handlers.opened = [self, generation] {
-    if (generation == self->generation_) self->ConnectCompleted.Raise(true);
-  };
-  handlers.closed = [self, generation](const std::string&) {
     if (generation != self->generation_) return;
+    self->opened_ = true;
+    self->ConnectCompleted.Raise(true);
+  };
+  handlers.closed = [self, generation](const std::string& reason) {
+    if (generation != self->generation_) return;
+    // A close that Disconnect asked for is no news; any other says why.
+    if (self->webSocket_)
+      Engine::Log::Warning(std::string(self->opened_ ? "WSConnection.ReadAsync " : "WSConnection.ConnectAsync ") +
+                           self->url_ + " " + reason);
     self->webSocket_ = nullptr;
     self->ConnectCompleted.Raise(false);
   };
@@ -55,6 +63,11 @@ void WSConnection::Disconnect() {
   if (!webSocket_) return;
   webSocket_->Close();
   webSocket_ = nullptr;
+}
+
+void WSConnection::Abandon() {
+  ++generation_;  // the close that follows is a stale one
+  Disconnect();
 }
 
 bool WSConnection::Send(const std::vector<uint8_t>& data) {

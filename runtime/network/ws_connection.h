@@ -24,12 +24,15 @@ class WSConnection : public IConnection {
   bool Connected() const override;
   bool Connect(const std::string& host, int port) override;
   void Disconnect() override;
+  void Abandon() override;
   // Raises WriteCompleted before it returns true: the send itself goes on.
   bool Send(const std::vector<uint8_t>& data) override;
 
  private:
   Engine::NetContext& net_;
   Engine::Ref<Engine::WebSocketClient> webSocket_;
+  std::string url_;      // of the latest Connect, for the log
+  bool opened_ = false;  // the latest Connect's socket opened
   uint64_t generation_ = 0;
 };
 

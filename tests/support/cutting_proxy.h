@@ -4,6 +4,7 @@
 // bytes (both directions together) after which that connection is cut, or
 // none to leave it whole. With `swallowAfter` set, client bytes beyond that
 // count are counted but never forwarded, so the server falls behind.
+// `SetTarget` sends later connections to another port.
 // Completions run on the NetContext's pool threads under one lock.
 
 #include <atomic>
@@ -42,6 +43,10 @@ class CuttingProxy {
     std::lock_guard lock(mutex_);
     plan_ = std::move(plan);
   }
+  void SetTarget(uint16_t port) {
+    std::lock_guard lock(mutex_);
+    targetPort_ = port;
+  }
   void SetSwallowAfter(std::optional<size_t> bytes) {
     std::lock_guard lock(mutex_);
     swallowAfter_ = bytes;
@@ -78,6 +83,7 @@ class CuttingProxy {
           if (!r.Ok()) return;
           auto pair = std::make_shared<Pair>();
           pair->client = client;
+          uint16_t target = 0;
           {
             std::lock_guard lock(mutex_);
             if (stopped_) {
@@ -86,11 +92,12 @@ class CuttingProxy {
             }
             if (std::optional<size_t> cut = plan_ ? plan_() : std::nullopt) pair->budget = *cut;
             pair->swallowAfter = swallowAfter_;
+            target = targetPort_;
             pairs_.push_back(pair);
           }
           pair->server = Engine::MakeRef<Engine::StreamSocket>(net_, Engine::CompletionThread::Pool);
           pair->server->Open({"127.0.0.1", false}, {0, 0, 0, true});
-          pair->server->Connect({"127.0.0.1", false}, targetPort_,
+          pair->server->Connect({"127.0.0.1", false}, target,
                                 [this, pair, token = work_.Start()](const Engine::NetResult& c) {
                                   if (!c.Ok()) {
                                     std::lock_guard lock(mutex_);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <random>
 #include <span>
@@ -14,11 +16,14 @@
 
 #include "apps/servers/game_server.h"
 #include "engine/base/dispatch.h"
+#include "engine/base/text.h"
 #include "engine/net/net_context.h"
 #include "engine/reflect/class.h"
 #include "runtime/network/transport.h"
+#include "runtime/network/wirrak_protocol.h"
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/net_pump.h"
+#include "tests/support/scripted_game_server.h"
 
 namespace {
 
@@ -70,6 +75,12 @@ class NetworkManager {
 };
 
 Bytes B(std::string_view s) { return {s.begin(), s.end()}; }
+
+Bytes Frame(const std::string& text) { return *Fenwrit::Network::WirrakProtocol::Frame(text); }
+Bytes Join(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // What the script would see, in order.
 struct Script {
@@ -211,28 +222,155 @@ TEST_F(GameLink, AServerThatForgotTheSessionRefusesAndANewOneWorks) {
   other.Stop();
 }
 
+// A server refuses the resumption and, on the same socket, offers a new
+// session that nobody asked for. The refusal ends that connection: the offer
+// is never taken, nothing more is written there, what was queued for the
+// refused session is dropped, and the script's next Connect, made at once
+// without a Disconnect, starts a new session.
+TEST_F(GameLink, ARefusalEndsItsConnectionAndTheNextConnectStartsAfresh) {
+  const Bytes refusal = Frame("0\n404");
+  const Bytes offer = Frame("42\nCXFKS2Yy340=");
+  struct Case {
+    const char* name;
+    bool oneWrite;             // refusal and offer arrive in one read
+    bool connectFromDispatch;  // the script connects from inside LuaDispatch()
+  };
+  for (const Case& c :
+       {Case{"one write, connect inside", true, true}, Case{"two writes, connect after", false, false}}) {
+    SCOPED_TRACE(c.name);
+    manager_->Reset();
+    script_ = {};
+    manager_->LuaDispatch = script_.Dispatch();
+    const int sessionsBefore = server_.Stats().sessions;
+    Tests::ScriptedGameServer refusing(net_, [&](const std::string&) {
+      return c.oneWrite ? std::vector<Bytes>{Join(refusal, offer)} : std::vector<Bytes>{refusal, offer};
+    });
+    ASSERT_TRUE(manager_->Connect("127.0.0.1", server_.Port(), "1.0.0"));
+    manager_->Send(B("first"));
+    ASSERT_TRUE(Pump([&] { return script_.received.size() == 5; }));
+    manager_->Disconnect();
+    ASSERT_TRUE(Pump([&] { return script_.Count("false") == 1; }));
+    manager_->Send(B("stale"));  // queued for the session that is about to be refused
+    bool connected = false;
+    script_.also = [&](const NetworkManager::DispatchArg& arg) {
+      if (!std::holds_alternative<std::monostate>(arg) || !c.connectFromDispatch) return;
+      connected = manager_->Connect("127.0.0.1", server_.Port(), "1.0.0");
+      manager_->Send(B("fresh"));
+    };
+    ASSERT_TRUE(manager_->Connect("127.0.0.1", refusing.Port(), "1.0.0"));
+    ASSERT_TRUE(Pump([&] { return script_.Count("none") == 1; }));
+    if (!c.connectFromDispatch) {
+      connected = manager_->Connect("127.0.0.1", server_.Port(), "1.0.0");
+      manager_->Send(B("fresh"));
+    }
+    EXPECT_TRUE(connected);
+    ASSERT_TRUE(Pump([&] { return script_.received.size() >= 10; }));
+    ASSERT_TRUE(Pump([&] { return !refusing.Connections().empty() && refusing.Connections()[0].ended; }));
+    Tests::Drain(net_);
+    EXPECT_EQ(std::string(script_.received.begin(), script_.received.end()), "firstfresh");
+    EXPECT_EQ(script_.calls, (std::vector<std::string>{"true", "bytes", "false", "true", "none", "true", "bytes"}));
+    EXPECT_EQ(server_.Stats().sessions, sessionsBefore + 2);  // the next connect asked for a new session
+    const std::vector<Tests::ScriptedGameServer::Connection> seen = refusing.Connections();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(Engine::Split(seen[0].request, '\n').size(), 4u);  // it was asked to resume
+    EXPECT_TRUE(seen[0].after.empty()) << seen[0].after.size() << " bytes went out on the refused connection";
+    script_.also = nullptr;
+  }
+}
+
+// Reconnect, let the connect complete, and Disconnect before the frame has run
+// its completion: the attempt failed, and the session waits for the next
+// Reconnect with its unacknowledged bytes.
+TEST_F(GameLink, ASuccessThatArrivesAfterDisconnectIsAFailureAndTheSessionStays) {
+  ASSERT_TRUE(manager_->Connect("127.0.0.1", server_.Port(), "1.0.0"));
+  manager_->Send(B("one"));
+  ASSERT_TRUE(Pump([&] { return script_.received.size() == 3; }));
+  manager_->Disconnect();
+  ASSERT_TRUE(Pump([&] { return script_.Count("false") == 1; }));
+  Tests::Drain(net_);
+  manager_->Send(B("two"));
+  net_.WaitForMainWork(std::chrono::milliseconds(0));
+  ASSERT_TRUE(manager_->Reconnect());
+  bool completed = false;
+  for (int i = 0; i < 2000 && !completed; ++i) completed = net_.WaitForMainWork(std::chrono::milliseconds(5));
+  ASSERT_TRUE(completed);
+  manager_->Disconnect();
+  ASSERT_TRUE(Pump([&] { return script_.Count("false") == 2; }));
+  Tests::Drain(net_);
+  EXPECT_EQ(script_.calls, (std::vector<std::string>{"true", "bytes", "false", "false"}));
+  ASSERT_TRUE(manager_->Reconnect());
+  ASSERT_TRUE(Pump([&] { return script_.received.size() == 6; }));
+  EXPECT_EQ(std::string(script_.received.begin(), script_.received.end()), "onetwo");
+  EXPECT_EQ(server_.Stats().sessions, 1);
+  EXPECT_EQ(server_.Stats().resumed, 1);
+}
+
 // Cut 1,000 times at seeded places, a third of them inside a handshake;
-// reconnecting from inside LuaDispatch each time. Both directions must arrive
-// whole, once and in order.
+// reconnecting from inside LuaDispatch each time. Now and then the proxy turns
+// to the other server, which knows nothing of the session and refuses it, and
+// the connection made right after such a refusal is often cut inside its own
+// handshake. Now and then a reconnect whose connect has completed is raced by
+// a Disconnect before the completion runs: that attempt has failed, and the
+// session waits for the next one. Within each session both directions arrive
+// whole, once and in order; every refusal is followed by a new session.
 TEST_F(GameLink, ResumesAfterAThousandCutsWithoutLosingBytes) {
-  std::mt19937 random(20240611);
-  proxy_ = std::make_unique<Tests::CuttingProxy>(serverNet_, server_.Port(), [&random]() -> std::optional<size_t> {
+  Quillmere::Servers::GameServer other(serverNet_, {});
+  other.Start();
+  const uint16_t ports[2] = {server_.Port(), other.Port()};
+  std::atomic<bool> cutInsideNextHandshake{false};
+  std::mt19937 random(20240611);  // the proxy's plan, on its threads
+  proxy_ = std::make_unique<Tests::CuttingProxy>(serverNet_, ports[0], [&]() -> std::optional<size_t> {
+    if (cutInsideNextHandshake.exchange(false)) return std::uniform_int_distribution<size_t>(0, 70)(random);
     std::uniform_int_distribution<int> kind(0, 2);
     if (kind(random) == 0) return std::uniform_int_distribution<size_t>(0, 70)(random);
     return std::uniform_int_distribution<size_t>(71, 6000)(random);
   });
-  int losses = 0;
+  std::mt19937 choices(4711);  // the script's, on the main thread
+  const auto oneIn = [&](int n) { return std::uniform_int_distribution<int>(1, n)(choices) == 1; };
+  Bytes sent;
+  int losses = 0, refusals = 0, races = 0, target = 0;
+  bool raced = false;
+  const auto receivedIsPrefixOfSent = [&] {
+    return script_.received.size() <= sent.size() &&
+           std::equal(script_.received.begin(), script_.received.end(), sent.begin());
+  };
   script_.also = [&](const NetworkManager::DispatchArg& arg) {
-    if (const bool* up = std::get_if<bool>(&arg); up && !*up) {
-      ++losses;
-      EXPECT_TRUE(manager_->Reconnect());
+    if (std::holds_alternative<std::monostate>(arg)) {
+      ++refusals;
+      // The refused session is gone with what it had on its way.
+      EXPECT_TRUE(receivedIsPrefixOfSent()) << "refusal " << refusals;
+      sent.clear();
+      script_.received.clear();
+      cutInsideNextHandshake = oneIn(2);
+      EXPECT_TRUE(manager_->Reconnect());  // no Disconnect first: the refusal ended the connection
+      return;
+    }
+    const bool* up = std::get_if<bool>(&arg);
+    if (!up) return;
+    if (*up) {
+      EXPECT_FALSE(raced) << "a connect raced by Disconnect was reported as standing";
+      return;
+    }
+    raced = false;
+    ++losses;
+    if (oneIn(40)) proxy_->SetTarget(ports[target ^= 1]);
+    const bool race = oneIn(25);
+    if (race) net_.WaitForMainWork(std::chrono::milliseconds(0));  // what was posted before is seen
+    EXPECT_TRUE(manager_->Reconnect());
+    if (race) {
+      // Let the connect complete on its thread, then disconnect before the
+      // frame runs its completion.
+      for (int i = 0; i < 400 && !net_.WaitForMainWork(std::chrono::milliseconds(5)); ++i) {
+      }
+      manager_->Disconnect();
+      raced = true;
+      ++races;
     }
   };
-  Bytes sent;
   std::mt19937 data(99);
   ASSERT_TRUE(manager_->Connect("127.0.0.1", proxy_->Port(), "1.0.0"));
   const auto sendSome = [&] {
-    if (sent.size() - script_.received.size() > 16384) return;
+    if (!receivedIsPrefixOfSent() || sent.size() - script_.received.size() > 16384) return;
     const size_t n = std::uniform_int_distribution<size_t>(1, 3000)(data);
     Bytes chunk(n);
     for (uint8_t& b : chunk) b = static_cast<uint8_t>(data());
@@ -247,13 +385,21 @@ TEST_F(GameLink, ResumesAfterAThousandCutsWithoutLosingBytes) {
       },
       2000000, std::chrono::milliseconds(2)));
   proxy_->SetPlan(nullptr);
-  ASSERT_TRUE(Pump([&] { return script_.received.size() >= sent.size(); }))
+  ASSERT_TRUE(Pump([&] { return !raced && script_.received.size() >= sent.size(); }))
       << script_.received.size() << " of " << sent.size();
   EXPECT_EQ(script_.received.size(), sent.size());
   EXPECT_TRUE(script_.received == sent);
-  EXPECT_EQ(script_.Count("none"), 0);
+  EXPECT_EQ(script_.Count("none"), refusals);
   EXPECT_GE(losses, 1000);
-  EXPECT_GE(server_.Stats().resumed, 500);
+  EXPECT_GE(refusals, 10);
+  EXPECT_GE(races, 10);
+  EXPECT_GE(server_.Stats().resumed + other.Stats().resumed, 500);
+  EXPECT_GE(server_.Stats().sessions + other.Stats().sessions, 1 + refusals);
+  script_.also = nullptr;
+  manager_.reset();
+  proxy_.reset();
+  Tests::Drain(net_);
+  other.Stop();
 }
 
 TEST_F(GameLink, AGapBeyondTheRingIsToldAndANewSessionWorks) {

@@ -12,8 +12,10 @@
 #include "engine/base/dispatch.h"
 #include "engine/net/app_net.h"
 #include "engine/net/net_context.h"
+#include "runtime/network/wirrak_protocol.h"
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/scripted_game_server.h"
 #include "tests/support/servers_process.h"
 
 namespace {
@@ -147,6 +149,53 @@ TEST_F(ScriptLink, DisconnectFromInsideLuaDispatchIsToldOnceAndReconnectResumes)
   Run("assert(link:Reconnect())");
   ASSERT_TRUE(FramesUntil("received == 'onetwo'"));
   EXPECT_EQ(RunText("return table.concat(events, ',')"), "true,false,true");
+}
+
+// The server refuses the resumption and then offers, on the same socket, a
+// session that nobody asked for. The script is told once, with no argument;
+// its Connect right after, with no Disconnect first, starts a new session,
+// and only what it sent after the refusal travels in it.
+TEST_F(ScriptLink, AfterARefusalTheNextConnectStartsANewSession) {
+  log_.Expect("^TcpConnection.ReadAsync ");  // the Disconnect before the resumption
+  Engine::MainThreadQueue scriptedQueue;
+  Engine::NetContext scriptedNet(scriptedQueue, 1);
+  Tests::ScriptedGameServer refusing(scriptedNet, [](const std::string&) {
+    std::vector<uint8_t> both = *Fenwrit::Network::WirrakProtocol::Frame("0\n404");
+    const std::vector<uint8_t> offer = *Fenwrit::Network::WirrakProtocol::Frame("42\nCXFKS2Yy340=");
+    both.insert(both.end(), offer.begin(), offer.end());
+    return std::vector<std::vector<uint8_t>>{both};
+  });
+  Run(R"(
+    port = )" +
+      Port() + R"(
+    assert(link:Connect("127.0.0.1", port, "1.0.0"))
+    link:Send("first")
+  )");
+  ASSERT_TRUE(FramesUntil("received == 'first'"));
+  Run(R"(
+    link:Disconnect()
+  )");
+  ASSERT_TRUE(FramesUntil("count('false') == 1"));
+  Run(R"(
+    link:Send("stale")   -- queued for the session that is about to be refused
+    also = function(arg)
+      if arg == nil then
+        connectedAgain = link:Connect("127.0.0.1", port, "1.0.0")
+        link:Send("fresh")
+      end
+    end
+    assert(link:Connect("127.0.0.1", )" +
+      std::to_string(refusing.Port()) + R"(, "1.0.0"))
+  )");
+  ASSERT_TRUE(FramesUntil("received == 'firstfresh'"));
+  Settle();
+  EXPECT_TRUE(Run("return connectedAgain").Truthy());
+  EXPECT_EQ(RunText("return received"), "firstfresh");
+  EXPECT_EQ(RunText("return table.concat(events, ',')"), "true,false,true,none,true");
+  const std::vector<Tests::ScriptedGameServer::Connection> seen = refusing.Connections();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].after.empty()) << "bytes went out on the refused connection";
+  Run("also = nil");
 }
 
 }  // namespace

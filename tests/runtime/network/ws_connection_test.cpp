@@ -61,7 +61,8 @@ void WriteCertificate(const std::string& certFile, const std::string& keyFile) {
 }
 
 // Serves one client, plain or (given a folder for its certificate) over TLS:
-// echoes each message as a binary one until the client closes. A client that
+// echoes each message as a binary one until the client closes; the message
+// "drop" makes it drop the socket without a word. A client that
 // refuses the certificate ends it at the handshake.
 class EchoServer {
  public:
@@ -104,6 +105,10 @@ class EchoServer {
     for (;;) {
       boost::beast::flat_buffer buffer;
       ws.read(buffer);
+      if (boost::beast::buffers_to_string(buffer.data()) == "drop") {
+        boost::beast::get_lowest_layer(ws).close();  // gone, without a closing handshake
+        return;
+      }
       ws.write(buffer.data());
     }
   }
@@ -184,14 +189,41 @@ TEST_F(SecureWebSocket, ATrustedCertificateForTheHostConnects) {
   EXPECT_TRUE(ConnectAndEcho("localhost"));
 }
 
+// A refused certificate reaches the script as false and the log says why,
+// naming the address.
 TEST_F(SecureWebSocket, AnUntrustedCertificateIsRefused) {
+  const std::string line = "^WSConnection.ConnectAsync wss://localhost:" + std::to_string(server_.Port()) +
+                           "/game .*certificate verify failed";
+  log_.Expect(line);
   TrustedCertificates trusted(folder_ / "nothing.pem");
   EXPECT_FALSE(ConnectAndEcho("localhost"));
+  EXPECT_EQ(log_.Count(line), 1);
 }
 
 TEST_F(SecureWebSocket, ATrustedCertificateForAnotherNameIsRefused) {
+  const std::string line = "^WSConnection.ConnectAsync wss://127.0.0.1:" + std::to_string(server_.Port()) +
+                           "/game .*certificate verify failed";
+  log_.Expect(line);
   TrustedCertificates trusted(folder_ / "cert.pem");
   EXPECT_FALSE(ConnectAndEcho("127.0.0.1"));  // the certificate names only "localhost"
+  EXPECT_EQ(log_.Count(line), 1);
+}
+
+TEST_F(PlainWebSocket, AServerThatDropsTheSocketIsToldAndLogged) {
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server_.Port()) + "/game";
+  log_.Expect("^WSConnection.ReadAsync " + url + " ");
+  Run("url = '" + url + R"('
+    ws = Host.Fenwrit.Network.WSConnection()
+    results = {}
+    ws.ConnectCompleted:Add(function(ok)
+      results[#results + 1] = ok
+      if ok then ws:Send("drop") end
+    end)
+    assert(ws:Connect(url, 0))
+  )");
+  ASSERT_TRUE(FramesUntil("results[2] == false"));
+  EXPECT_EQ(log_.Count("^WSConnection.ReadAsync " + url + " "), 1);
+  EXPECT_FALSE(Run("return ws.Connected").Truthy());
 }
 
 TEST_F(PlainWebSocket, OpensSendsEchoesAndCloses) {
