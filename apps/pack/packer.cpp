@@ -19,6 +19,7 @@
 #include "runtime/core/engine_setting.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/resource/bundle_config.h"
+#include "runtime/resource/version_text.h"
 
 namespace Pack {
 namespace {
@@ -136,6 +137,8 @@ class Collector {
     const fs::path streaming = o_.project / "Assets" / "StreamingAssets";
     Content c;
     c.version = Read(streaming / "version.txt");
+    if (!Drask::Resource::ParseVersionText(c.version))
+      throw PackError((streaming / "version.txt").generic_string() + ": does not hold a version such as 1.0.0");
     c.stage = Read(streaming / "stage");
     const std::string config = Read(streaming / "config.json");
     const auto configDoc = nlohmann::json::parse(config, nullptr, false);
