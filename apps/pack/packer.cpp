@@ -14,6 +14,7 @@
 #include "engine/base/text.h"
 #include "engine/lua/lua_env.h"
 #include "engine/scene/application.h"
+#include "engine/scene/scene_loader.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/bootstrap.h"
 #include "runtime/core/engine_setting.h"
@@ -146,6 +147,7 @@ class Collector {
       throw PackError((streaming / "config.json").generic_string() + ": not a JSON object");
     AddAssets();
     AddScripts();
+    CheckPacked();
     std::map<std::string, std::set<std::string>> direct = Dependencies();
 
     const std::string folder = "Bundles/" + FolderName(o_.platform) + "/";
@@ -211,6 +213,7 @@ class Collector {
       const std::string rel = fs::relative(f, o_.project).generic_string();
       const bool scene = f.extension() == ".scene" && !Engine::StartsWith(rel, "Assets/BundleResources/");
       if (scene || Engine::StartsWith(rel, "Assets/Resources/")) c.data[rel] = Read(f);
+      if (scene) CheckScene(c.data[rel], rel);
     }
     nlohmann::ordered_json marker;
     marker["platform"] = Engine::ToLower(FolderName(o_.platform));
@@ -272,6 +275,39 @@ class Collector {
         }
       }
     }
+  }
+
+  // What the player would refuse to read fails the build here: every scene
+  // and template as the scene loader reads it, and every string table.
+  void CheckPacked() {
+    for (const auto& [key, p] : packed_) {
+      const std::string ext = p.file.extension().string();
+      const std::string rel = fs::relative(p.file, o_.project).generic_string();
+      const std::string& bytes = bundles_[p.bundle][p.entry];
+      if (ext == ".prefab" || ext == ".scene") CheckScene(bytes, rel);
+      if (ext == ".json" && Engine::StartsWith(key, "i18n/")) CheckStringTable(bytes, rel);
+    }
+  }
+
+  static void CheckScene(const std::string& bytes, const std::string& rel) {
+    try {
+      Engine::SceneLoader::Check(bytes, rel);
+    } catch (const std::exception& e) {
+      throw PackError(e.what());
+    }
+  }
+
+  static void CheckStringTable(const std::string& bytes, const std::string& rel) {
+    const std::string what = rel + ": not a string table (one flat JSON object of texts): ";
+    nlohmann::json doc;
+    try {
+      doc = nlohmann::json::parse(bytes);
+    } catch (const std::exception& e) {
+      throw PackError(what + e.what());
+    }
+    if (!doc.is_object()) throw PackError(what + "the file holds no object");
+    for (const auto& [name, text] : doc.items())
+      if (!text.is_string()) throw PackError(what + "the key \"" + name + "\" holds no text");
   }
 
   // The packages each package needs directly, from the asset references of

@@ -211,8 +211,17 @@ TEST_F(EditorBoot, TheStringTableLoadsFollowsAndFormatsFromLua) {
   // A missing and a malformed table both fail and keep the loaded one.
   log_.Expect("Load locale file i18n/(xx|bad) failed");
   log_.Expect("GetAssetEditor 获取资源失败 i18n/xx");
+  project_.Write("Assets/BundleResources/i18n/kor.json", "{\"loading\": \"cut");
   Run("L.LocaleCode = 'xx'");
   Run("L.LocaleCode = 'bad'");
+  log_.Expect("Load locale file i18n/kor failed");
+  Run("L.LocaleCode = 'kor'");
+  // Each line says why, the parser's reason included.
+  EXPECT_TRUE(log_.Contains("Load locale file i18n/xx failed: no such text asset"));
+  EXPECT_TRUE(log_.Contains("Load locale file i18n/bad failed: the key \"loading\" holds no text"));
+  EXPECT_TRUE(
+      log_.Contains("Load locale file i18n/kor failed: not JSON: \\[json.exception.parse_error.101\\] parse "
+                    "error at line 1, column 17"));
   EXPECT_EQ(RunText("return L.LocaleCode"), "en");
   EXPECT_EQ(RunText("return L.Get('loading')"), "Loading");
   EXPECT_EQ(RunInt("return raised"), 2);
