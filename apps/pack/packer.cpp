@@ -13,6 +13,7 @@
 #include "engine/base/files.h"
 #include "engine/base/text.h"
 #include "engine/lua/lua_env.h"
+#include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/scene_loader.h"
 #include "runtime/boot/lua_module.h"
@@ -361,6 +362,7 @@ Content Collect(const Options& o) {
   device.streamingAssetsPath = device.dataPath + "/Assets/StreamingAssets";
   Engine::Application app(device);
   Drask::InstallRuntime(app);
+  if (o.registerClasses) o.registerClasses(Engine::Registry::Current());
   // The pack table is read from the project's files.
   EngineSetting::Inst()->SetUsedAssetBundle(false);
   Collector collector(o);

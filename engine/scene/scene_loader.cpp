@@ -211,7 +211,12 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       const ClassInfo* type = Registry::Current().Find(cname);
       if (!type || !type->DerivesFrom(&TypeOf<Component>()))
         Fail(ctx, cplace, "unknown component class '" + cname + "'");
-      Component* c = o->AddComponent(type);
+      Component* c = nullptr;
+      try {
+        c = o->AddComponent(type);
+      } catch (const std::exception& e) {
+        Fail(ctx, cplace, e.what());
+      }
       if (cj.contains("enabled")) I::Enabled(c) = cj["enabled"].get<bool>();
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
     }

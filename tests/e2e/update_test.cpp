@@ -81,7 +81,7 @@ class UpdateRoad : public ::testing::Test {
                        servers_.GateUrl("Develop") + R"("}})");
     // A package of its own that no update changes.
     project_.Write("Assets/BundleResources/Prefabs/Crate.prefab",
-                   R"({"name": "Crate", "components": [{"class": "Engine.Transform"}]})");
+                   R"({"name": "Crate", "components": [{"class": "Engine.BoxCollider"}]})");
     Content("1.0.0");
   }
 
