@@ -146,6 +146,8 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   size_t lines = 0;
   for (size_t at = out.find("No display"); at != std::string::npos; at = out.find("No display", at + 1)) ++lines;
   EXPECT_EQ(lines, 1u) << out;
+  // Without a sound card the sound library's own errors stay out of the log.
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
   std::ifstream file(png, std::ios::binary);
   char magic[8] = {};
   file.read(magic, 8);
