@@ -132,7 +132,7 @@ void Main::CheckPackagedVersion() {
 std::optional<std::string> Main::GateProblem() {
   const std::string stage = GateConfig::GetStage();
   if (!GateConfig::HasStage(stage))
-    return "the stage \"" + stage + "\" has no section in the gate configuration config.json";
+    return "the stage \"" + stage + "\" (the file stage) has no section in the gate configuration config.json";
   if (GateConfig::GetValue("vergate").value_or("").empty())
     return "the stage \"" + stage +
            "\" has no address of the version gate (\"vergate\") in the gate configuration config.json";
