@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"TextForAVersion", "StreamingAssets/version.txt", "banana", "packaged version.txt"},
         StopCase{"BytesForAVersion", "StreamingAssets/version.txt", "\xff\xfe\x01", "packaged version.txt"},
         StopCase{"AStageWithoutItsSection", "StreamingAssets/stage", "Nowhere",
-                 "the stage \"Nowhere\" has no section in .*config.json"},
+                 "the stage \"Nowhere\" \\(the file stage\\) has no section in .*config.json"},
         StopCase{"AStageWithoutItsGate", "Assets/StreamingAssets/config.json", R"({"Develop": {"thinkingAppId": ""}})",
                  "the stage \"Develop\" has no address of the version gate .*config.json", "Develop"},
         StopCase{"AFailingEntryModule", "Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "error('no start')",
