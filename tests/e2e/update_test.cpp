@@ -275,6 +275,11 @@ TEST_F(UpdateRoad, EachDamagedFileEndsTheRunWithItsStatusAndALineNamingIt) {
       {"stage", [&](const fs::path& app, const fs::path&) { write(app / "StreamingAssets/stage", "Nowhere"); }, 1,
        "the start stops: the stage \"Nowhere\" \\(the file stage\\) has no section in .*config.json"},
   };
+  // The player runs in a folder that offers scripts of its own, and a native
+  // module: neither may ever stand in for the content's.
+  const fs::path here = builds_.Path() / "working";
+  write(here / "Bootstrap.lua", "print('a script from outside the content runs')");
+  write(here / "Bootstrap.so", "not a library");
   int run = 0;
   auto play = [&](const Case& c) {
     SCOPED_TRACE(c.name);
@@ -282,10 +287,12 @@ TEST_F(UpdateRoad, EachDamagedFileEndsTheRunWithItsStatusAndALineNamingIt) {
     const fs::path data = data_.Path() / ("damaged" + std::to_string(run++));
     fs::copy(App(), app, fs::copy_options::recursive);
     c.damage(app, data);
-    int status = -1;
-    const std::string out =
-        Exec(gPlayer, Tests::Quote(app) + " --headless --frames 600 --frame-time 0.05 --data " + Tests::Quote(data),
-             &status);
+    std::string out;
+    const int status = Tests::RunCommand(
+        "cd " + Tests::Quote(here) + " && " + Tests::Quote(fs::absolute(gPlayer)) + " " + Tests::Quote(app) +
+            " --headless --frames 600 --frame-time 0.05 --data " + Tests::Quote(data) + " 2>&1",
+        &out);
+    EXPECT_EQ(out.find("from outside the content"), std::string::npos) << out;
     EXPECT_EQ(status, c.status) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(c.line))) << out;
     // A run that goes on reaches the scripts, which end it: no stall.
