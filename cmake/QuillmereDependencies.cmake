@@ -44,6 +44,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Sound output: the mixer library plays the engine's own mix on the sound device.
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# The sound library under SDL on Linux, for its error handler only.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 # Ray casts and triggers: the collision parts of the 3D and the 2D physics libraries.
 find_path(QM_BULLET_INCLUDE btBulletCollisionCommon.h PATH_SUFFIXES bullet REQUIRED)
 find_library(QM_BULLET_COLLISION BulletCollision REQUIRED)

@@ -67,11 +67,10 @@ void InstallRuntime(Engine::Application& app) {
   InstallHotUpdate();
   RegisterSdkClasses(registry);
   // A finished content update is reported to the SDKs, on the facade's
-  // instance: the one placed in a scene, else a new one. Each report is sent
-  // only once its SDK has started.
+  // instance: the one placed in a scene, else a new one. Each report waits
+  // for its SDK to start.
   Main::Seams().reportUpdate = [](const std::string& oldVersion, const std::string& newVersion) {
-    SDKAgent::Inst()->AFStatisticsUpdateVersion(oldVersion, newVersion);
-    SDKAgent::Inst()->FireBaseLogEvent("app_update", "target_version", newVersion);
+    SDKAgent::Inst()->ReportContentUpdate(oldVersion, newVersion);
   };
   Fenwrit::RegisterMvvmClasses(registry);
   Drask::RegisterUiClasses(registry);

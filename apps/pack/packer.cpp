@@ -13,12 +13,15 @@
 #include "engine/base/files.h"
 #include "engine/base/text.h"
 #include "engine/lua/lua_env.h"
+#include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
+#include "engine/scene/scene_loader.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/bootstrap.h"
 #include "runtime/core/engine_setting.h"
 #include "runtime/core/file_utils.h"
 #include "runtime/resource/bundle_config.h"
+#include "runtime/resource/version_text.h"
 
 namespace Pack {
 namespace {
@@ -136,6 +139,8 @@ class Collector {
     const fs::path streaming = o_.project / "Assets" / "StreamingAssets";
     Content c;
     c.version = Read(streaming / "version.txt");
+    if (!Drask::Resource::ParseVersionText(c.version))
+      throw PackError((streaming / "version.txt").generic_string() + ": does not hold a version such as 1.0.0");
     c.stage = Read(streaming / "stage");
     const std::string config = Read(streaming / "config.json");
     const auto configDoc = nlohmann::json::parse(config, nullptr, false);
@@ -143,6 +148,7 @@ class Collector {
       throw PackError((streaming / "config.json").generic_string() + ": not a JSON object");
     AddAssets();
     AddScripts();
+    CheckPacked();
     std::map<std::string, std::set<std::string>> direct = Dependencies();
 
     const std::string folder = "Bundles/" + FolderName(o_.platform) + "/";
@@ -208,6 +214,7 @@ class Collector {
       const std::string rel = fs::relative(f, o_.project).generic_string();
       const bool scene = f.extension() == ".scene" && !Engine::StartsWith(rel, "Assets/BundleResources/");
       if (scene || Engine::StartsWith(rel, "Assets/Resources/")) c.data[rel] = Read(f);
+      if (scene) CheckScene(c.data[rel], rel);
     }
     nlohmann::ordered_json marker;
     marker["platform"] = Engine::ToLower(FolderName(o_.platform));
@@ -271,6 +278,39 @@ class Collector {
     }
   }
 
+  // What the player would refuse to read fails the build here: every scene
+  // and template as the scene loader reads it, and every string table.
+  void CheckPacked() {
+    for (const auto& [key, p] : packed_) {
+      const std::string ext = p.file.extension().string();
+      const std::string rel = fs::relative(p.file, o_.project).generic_string();
+      const std::string& bytes = bundles_[p.bundle][p.entry];
+      if (ext == ".prefab" || ext == ".scene") CheckScene(bytes, rel);
+      if (ext == ".json" && Engine::StartsWith(key, "i18n/")) CheckStringTable(bytes, rel);
+    }
+  }
+
+  static void CheckScene(const std::string& bytes, const std::string& rel) {
+    try {
+      Engine::SceneLoader::Check(bytes, rel);
+    } catch (const std::exception& e) {
+      throw PackError(e.what());
+    }
+  }
+
+  static void CheckStringTable(const std::string& bytes, const std::string& rel) {
+    const std::string what = rel + ": not a string table (one flat JSON object of texts): ";
+    nlohmann::json doc;
+    try {
+      doc = nlohmann::json::parse(bytes);
+    } catch (const std::exception& e) {
+      throw PackError(what + e.what());
+    }
+    if (!doc.is_object()) throw PackError(what + "the file holds no object");
+    for (const auto& [name, text] : doc.items())
+      if (!text.is_string()) throw PackError(what + "the key \"" + name + "\" holds no text");
+  }
+
   // The packages each package needs directly, from the asset references of
   // its scenes and templates; a reference to nothing fails the build.
   std::map<std::string, std::set<std::string>> Dependencies() {
@@ -322,6 +362,7 @@ Content Collect(const Options& o) {
   device.streamingAssetsPath = device.dataPath + "/Assets/StreamingAssets";
   Engine::Application app(device);
   Drask::InstallRuntime(app);
+  if (o.registerClasses) o.registerClasses(Engine::Registry::Current());
   // The pack table is read from the project's files.
   EngineSetting::Inst()->SetUsedAssetBundle(false);
   Collector collector(o);

@@ -15,13 +15,19 @@
 //
 // Package names and prefixes come from the runtime's own code, so they match
 // what the player asks for. The same project gives the same bytes. A broken
-// asset reference, a script that does not compile or an unreadable project
-// file fails the build with the file's name.
+// asset reference, a script that does not compile, a scene or template that
+// the player could not read, a string table that is not one flat object of
+// texts, a version file without a version or an unreadable project file fails
+// the build with the file's name.
 
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+
+namespace Engine {
+class Registry;
+}
 
 namespace Pack {
 
@@ -39,6 +45,9 @@ struct Options {
   Platform platform = Platform::Android;
   // Told of each step ("[3/12] package ..."); may be empty.
   std::function<void(const std::string&)> progress;
+  // The game's own native classes, which its scenes and templates may name
+  // besides the runtime's; may be empty.
+  std::function<void(Engine::Registry&)> registerClasses;
 };
 
 // The platform of a command-line word: android, ios, windows, macos.

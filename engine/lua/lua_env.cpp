@@ -1204,16 +1204,18 @@ int Searcher(lua_State* L) {
   std::string name = luaL_checkstring(L, 1);
   std::optional<std::string> bytes;
   std::string error;
+  std::string lookedIn;
   {
     try {
-      if (index < impl->loaders.size()) bytes = impl->loaders[index](name);
+      if (index < impl->loaders.size()) bytes = impl->loaders[index](name, lookedIn);
     } catch (const std::exception& e) {
       error = e.what();
     }
   }
   if (!error.empty()) return luaL_error(L, "%s", error.c_str());
   if (!bytes) {
-    lua_pushfstring(L, "\n\tno module '%s' in the project's loader", lua_tostring(L, 1));
+    lua_pushfstring(L, "\n\tno module '%s' in the project's loader%s%s", lua_tostring(L, 1),
+                    lookedIn.empty() ? "" : ": ", lookedIn.c_str());
     return 1;
   }
   if (luaL_loadbuffer(L, bytes->data(), bytes->size(), ("@" + name).c_str()) != LUA_OK) return lua_error(L);

@@ -38,8 +38,9 @@ class LuaEnv : public Object {
   void Dispose();
 
   // A module searcher: given the module name, the chunk's bytes, or none to
-  // let the next searcher try. It may rewrite the name used as chunk name.
-  using Loader = std::function<std::optional<std::string>(std::string& moduleName)>;
+  // let the next searcher try. It may rewrite the name used as chunk name;
+  // when it finds nothing it may say where it looked, for the not-found error.
+  using Loader = std::function<std::optional<std::string>(std::string& moduleName, std::string& lookedIn)>;
   void AddLoader(Loader loader);
   // A native module that `require(name)` opens with `open`, before any loader is asked.
   void AddBuildIn(const char* name, int (*open)(lua_State*));

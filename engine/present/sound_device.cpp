@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -79,11 +80,17 @@ struct DeviceSlot {
 
 DeviceSlot& Slot() { return Statics::Get<DeviceSlot>(); }
 
+// The sound library writes its own errors to standard error while SDL probes
+// for a device; without a sound card that is a wall of lines before ours.
+// What went wrong reaches the log once, through SDL's error text.
+void QuietSoundLibrary(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 bool SoundDevice::Open() {
   DeviceSlot& slot = Slot();
   if (slot.output) return true;
+  snd_lib_error_set_handler(&QuietSoundLibrary);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info(std::string("No sound device, the game is silent: ") + SDL_GetError());
     return false;

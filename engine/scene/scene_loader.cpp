@@ -53,6 +53,7 @@ struct LoadContext {
   std::vector<SceneObject*> roots;
   std::vector<PendingRef> pending;
   std::map<std::string, SceneObject*> byPath;
+  bool checkOnly = false;  // asset references are left unresolved
 };
 
 [[noreturn]] void Fail(const LoadContext& ctx, const std::string& place, const std::string& what) {
@@ -164,6 +165,10 @@ Value ToValue(LoadContext& ctx, const Json& j, const ClassInfo* cls, const std::
     case Json::value_t::object: {
       if (j.contains("ref")) return ResolveRef(ctx, j, cls, place);
       if (j.contains("asset")) {
+        if (ctx.checkOnly) {
+          if (!j["asset"].is_string()) Fail(ctx, place, "expected an asset path");
+          return {};
+        }
         if (!SceneLoader::Assets()) Fail(ctx, place, "assets cannot be referenced here");
         return SceneLoader::Assets()(j["asset"].get<std::string>(), cls);
       }
@@ -206,7 +211,12 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       const ClassInfo* type = Registry::Current().Find(cname);
       if (!type || !type->DerivesFrom(&TypeOf<Component>()))
         Fail(ctx, cplace, "unknown component class '" + cname + "'");
-      Component* c = o->AddComponent(type);
+      Component* c = nullptr;
+      try {
+        c = o->AddComponent(type);
+      } catch (const std::exception& e) {
+        Fail(ctx, cplace, e.what());
+      }
       if (cj.contains("enabled")) I::Enabled(c) = cj["enabled"].get<bool>();
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
     }
@@ -234,6 +244,18 @@ void ResolvePending(LoadContext& ctx) {
   }
 }
 
+// Everything made so far goes, also an object whose own build failed, and
+// none of it starts a life cycle.
+void Discard(LoadContext& ctx) {
+  for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it) {
+    I::Loading(*it) = false;
+    I::IsTemplate(*it) = true;
+  }
+  std::vector<Handle<SceneObject>> made(ctx.created.begin(), ctx.created.end());
+  for (auto it = made.rbegin(); it != made.rend(); ++it)
+    if (SceneObject* o = it->Get()) I::DestroyNow(o);
+}
+
 Json Parse(const std::string& text, const std::string& fileName) {
   try {
     return Json::parse(text);
@@ -257,14 +279,7 @@ void LoadObjects(LoadContext& ctx, const Json& doc) {
       ctx.roots.push_back(BuildObject(ctx, (*objects)[i], nullptr, "objects[" + std::to_string(i) + "]", ""));
     ResolvePending(ctx);
   } catch (...) {
-    for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it) {
-      I::Loading(*it) = false;
-      I::IsTemplate(*it) = true;  // no life cycle while it goes
-    }
-    // Everything made so far goes, also an object whose own build failed.
-    std::vector<Handle<SceneObject>> made(ctx.created.begin(), ctx.created.end());
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-      if (SceneObject* o = it->Get()) I::DestroyNow(o);
+    Discard(ctx);
     throw;
   }
 }
@@ -296,6 +311,14 @@ void SceneLoader::LoadTextInto(const std::string& text, const std::string& fileN
   std::vector<Handle<SceneObject>> roots(ctx.roots.begin(), ctx.roots.end());
   for (auto& h : roots)
     if (SceneObject* r = h.Get()) I::Refresh(r);
+}
+
+void SceneLoader::Check(const std::string& text, const std::string& fileName) {
+  LoadContext ctx;
+  ctx.file = fileName;
+  ctx.checkOnly = true;
+  LoadObjects(ctx, Parse(text, fileName));
+  Discard(ctx);
 }
 
 SceneObject* SceneLoader::LoadTemplate(const std::filesystem::path& file) {

@@ -37,6 +37,10 @@ class SceneLoader {
   // A template: the file's one root object, kept outside every scene.
   static SceneObject* LoadTemplate(const std::filesystem::path& file);
   static SceneObject* LoadTemplateText(const std::string& text, const std::string& fileName);
+  // Reads a scene or template file as the loaders do and throws their errors,
+  // but resolves no asset reference and starts no life cycle: what it made
+  // goes at once. For tools that check content before it ships.
+  static void Check(const std::string& text, const std::string& fileName);
   // A plain object from {"class": "Name", "fields": {...}} (settings assets and the like).
   static Ref<Object> LoadRecordText(const std::string& text, const std::string& fileName);
 };

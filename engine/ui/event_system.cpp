@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/error.h"
 #include "engine/base/statics.h"
 #include "engine/input/input.h"
 #include "engine/scene/application.h"
@@ -47,8 +48,20 @@ bool InsideMasks(SceneObject* o, const Vector2& p) {
 
 // Every handler of the first object that has one hears the event, in
 // component order; one that an earlier handler destroyed or disabled is skipped.
+// The object's path from its scene root, for error messages.
+std::string PathOf(const SceneObject* o) {
+  std::string path = o->name();
+  for (const Transform* t = o->transform()->parent(); t; t = t->parent()) path = t->name() + "/" + path;
+  return path;
+}
+
+[[noreturn]] void Rethrow(const std::string& where, const std::exception& e) {
+  if (dynamic_cast<const ScriptError*>(&e)) throw ScriptError(where + ": " + e.what());
+  throw Error(where + ": " + e.what());
+}
+
 template <typename H, typename F>
-void Send(SceneObject* target, F&& call) {
+void Send(const char* event, SceneObject* target, F&& call) {
   SceneObject* owner = nullptr;
   if (!FindHandler<H>(target, &owner)) return;
   std::vector<Handle<Component>> handlers;
@@ -56,7 +69,13 @@ void Send(SceneObject* target, F&& call) {
     if (dynamic_cast<H*>(c.Get())) handlers.emplace_back(c.Get());
   for (const auto& handle : handlers) {
     Component* c = handle.Get();
-    if (c && c->IsActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    try {
+      call(*dynamic_cast<H*>(c));
+    } catch (const std::exception& e) {
+      // The error leaves the input step: it names the event and its receiver.
+      Rethrow(std::string(event) + " of " + c->Type()->fullName + " on " + PathOf(owner), e);
+    }
   }
 }
 
@@ -146,8 +165,10 @@ void EventSystem::SetSelectedGameObject(SceneObject* o) {
   if (o == selected_.Get()) return;
   Handle<SceneObject> old = selected_;
   selected_ = o;
-  if (SceneObject* prev = old.Get()) Send<IDeselectHandler>(prev, [](IDeselectHandler& h) { h.OnDeselect(); });
-  if (SceneObject* now = selected_.Get()) Send<ISelectHandler>(now, [](ISelectHandler& h) { h.OnSelect(); });
+  if (SceneObject* prev = old.Get())
+    Send<IDeselectHandler>("OnDeselect", prev, [](IDeselectHandler& h) { h.OnDeselect(); });
+  if (SceneObject* now = selected_.Get())
+    Send<ISelectHandler>("OnSelect", now, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
 void EventSystem::RaycastAll(const Vector2& p, std::vector<RaycastResult>& out) const {
@@ -176,9 +197,10 @@ void EventSystem::Hover(SceneObject* target) {
   PointerEventData& e = *data_;
   SceneObject* old = e.pointerEnter.Get();
   if (old == target) return;
-  if (old) Send<IPointerExitHandler>(old, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+  if (old) Send<IPointerExitHandler>("OnPointerExit", old, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
   e.pointerEnter = target;
-  if (target) Send<IPointerEnterHandler>(target, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+  if (target)
+    Send<IPointerEnterHandler>("OnPointerEnter", target, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
 }
 
 void EventSystem::Update() {
@@ -201,13 +223,13 @@ void EventSystem::Update() {
   if (Input::GetKeyDown(static_cast<int>(KeyCode::RightArrow))) dx = 1;
   if (Input::GetKeyDown(static_cast<int>(KeyCode::UpArrow))) dy = 1;
   if (Input::GetKeyDown(static_cast<int>(KeyCode::DownArrow))) dy = -1;
-  if (dx || dy) Send<IMoveHandler>(sel, [&](IMoveHandler& h) { h.OnMove(dx, dy); });
+  if (dx || dy) Send<IMoveHandler>("OnMove", sel, [&](IMoveHandler& h) { h.OnMove(dx, dy); });
   sel = selected_.Get();
   if (sel && Input::GetKeyDown(static_cast<int>(KeyCode::Return)))
-    Send<ISubmitHandler>(sel, [](ISubmitHandler& h) { h.OnSubmit(); });
+    Send<ISubmitHandler>("OnSubmit", sel, [](ISubmitHandler& h) { h.OnSubmit(); });
   sel = selected_.Get();
   if (sel && Input::GetKeyDown(static_cast<int>(KeyCode::Escape)))
-    Send<ICancelHandler>(sel, [](ICancelHandler& h) { h.OnCancel(); });
+    Send<ICancelHandler>("OnCancel", sel, [](ICancelHandler& h) { h.OnCancel(); });
 }
 
 void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const Vector2& scroll) {
@@ -236,7 +258,7 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
     SceneObject* owner = nullptr;
     if (FindHandler<IPointerDownHandler>(hit, &owner)) {
       e.pointerPress = owner;
-      Send<IPointerDownHandler>(owner, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+      Send<IPointerDownHandler>("OnPointerDown", owner, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
     } else {
       owner = nullptr;
       FindHandler<IPointerClickHandler>(hit, &owner);
@@ -251,7 +273,8 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
       (void)d;
       e.pointerDrag = owner;
       Send<IInitializePotentialDragHandler>(
-          owner, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+          "OnInitializePotentialDrag", owner,
+          [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
     } else {
       e.pointerDrag = nullptr;
     }
@@ -265,33 +288,33 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
         glm::length(pos - e.pressPosition) >= static_cast<float>(e.useDragThreshold ? pixelDragThreshold : 0)) {
       e.dragging = true;
       e.eligibleForClick = false;
-      Send<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+      Send<IBeginDragHandler>("OnBeginDrag", drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
       if (!self) return;
     }
     drag = e.pointerDrag.Get();
     if (e.dragging && drag && e.delta != Vector2(0)) {
-      Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+      Send<IDragHandler>("OnDrag", drag, [&](IDragHandler& h) { h.OnDrag(e); });
       if (!self) return;
     }
   }
 
   if (released) {
     if (SceneObject* press = e.pointerPress.Get())
-      Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+      Send<IPointerUpHandler>("OnPointerUp", press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
     if (!self) return;
     SceneObject* owner = nullptr;
     FindHandler<IPointerClickHandler>(hit, &owner);
     if (SceneObject* press = e.pointerPress.Get(); press && press == owner && e.eligibleForClick) {
       e.clickCount += 1;
       e.clickTime = Application::Current().clock().unscaledTime;  // what click series are timed by
-      Send<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+      Send<IPointerClickHandler>("OnPointerClick", press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
       if (!self) return;
     }
     if (e.dragging) {
-      if (hit) Send<IDropHandler>(hit, [&](IDropHandler& h) { h.OnDrop(e); });
+      if (hit) Send<IDropHandler>("OnDrop", hit, [&](IDropHandler& h) { h.OnDrop(e); });
       if (!self) return;
       if (SceneObject* drag = e.pointerDrag.Get())
-        Send<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+        Send<IEndDragHandler>("OnEndDrag", drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
       if (!self) return;
     }
     e.dragging = false;
@@ -305,7 +328,7 @@ void EventSystem::Process(bool pressed, bool released, const Vector2& pos, const
 
   if (scroll != Vector2(0) && hit) {
     e.scrollDelta = scroll;
-    Send<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(e); });
+    Send<IScrollHandler>("OnScroll", hit, [&](IScrollHandler& h) { h.OnScroll(e); });
   }
 }
 

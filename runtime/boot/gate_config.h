@@ -18,8 +18,11 @@ class GateConfig {
  public:
   static void Describe(Engine::Class<GateConfig>& type);
 
-  // Loads on first use; the whole configuration as JSON text afterwards.
-  static std::string LoadFromJson();
+  // Loads on first use; the whole parsed configuration, a table of stages,
+  // for the running script environment (none without one).
+  static Engine::Ref<Engine::ScriptTable> LoadFromJson();
+  // Whether the configuration has a section for `stage` (loads first).
+  static bool HasStage(const std::string& stage);
   static std::optional<std::string> GetValue(const std::string& key);
   static std::optional<std::string> GetStageValue(const std::string& stage, const std::string& key);
   static std::optional<std::string> RawGet(const std::string& key);

@@ -73,22 +73,27 @@ bool Localization::Load(const std::string& code) {
   const std::string path = LocaleFile(code);
   std::optional<std::string> text = Drask::Resource::ResourceManager::LoadText(path);
   std::map<std::string, std::string> table;
-  bool ok = text.has_value();
-  if (ok) {
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    ok = !doc.is_discarded() && doc.is_object();
-    if (ok) {
-      for (const auto& [key, value] : doc.items()) {
-        if (!value.is_string()) {
-          ok = false;
-          break;
-        }
-        table.emplace(key, value.get<std::string>());
+  // Why the table cannot be used; empty when it can.
+  std::string why;
+  if (!text) {
+    why = "no such text asset";
+  } else {
+    try {
+      const nlohmann::json doc = nlohmann::json::parse(*text);
+      if (!doc.is_object()) why = "not one JSON object of texts";
+      for (auto it = doc.begin(); why.empty() && it != doc.end(); ++it) {
+        if (it->is_string())
+          table.emplace(it.key(), it->get<std::string>());
+        else
+          why = "the key \"" + it.key() + "\" holds no text";
       }
+    } catch (const std::exception& e) {
+      why = std::string("not JSON: ") + e.what();
     }
   }
-  if (!ok) {
-    Engine::Log::Error("Load locale file " + path + " failed");
+  if (!why.empty()) {
+    // The table loaded before, if any, stays in force.
+    Engine::Log::Error("Load locale file " + path + " failed: " + why);
     return false;
   }
   TableState& s = State();

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/boot/update_manager.h"
+#include "runtime/core/extension.h"
 
 namespace Fenwrit {
 namespace {
@@ -74,9 +75,16 @@ void LuaBehaviour::CreateInstance() {
       env->Load("local name, view, args = ...\nreturn require(name)(view, args)", "chunk");
   Engine::Value args;
   if (!Args.empty()) {
-    Engine::Ref<Engine::ScriptFunction> argChunk = env->Load("return " + Args, "chunk");
     std::vector<Engine::Value> result;
-    argChunk->Call({}, &result);
+    try {
+      env->Load("return " + Args, "=Args")->Call({}, &result);
+    } catch (const std::exception& e) {
+      // The scene's author needs the object, the field and the scene.
+      const Engine::Scene* scene = sceneObject()->scene();
+      throw Engine::ScriptError("LuaBehaviour " + Script + " on " + Engine::Extension::ScenePath(this) +
+                                (scene ? " in the scene " + scene->name() : std::string()) +
+                                ": its field Args is not a Lua value: " + e.what());
+    }
     if (!result.empty() && result[0].kind() == Engine::Value::Kind::Table) args = result[0];
   }
   const Engine::Value call[] = {Engine::Value::FromString(Script),

@@ -6,7 +6,10 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/lua/module_searchers.h"
 #include "runtime/core/engine_setting.h"
+#include "runtime/resource/bundle_config.h"
+#include "runtime/resource/res_path_mgr.h"
 #include "runtime/resource/resource_manager.h"
 
 // ---- LuaPeerTable
@@ -94,7 +97,10 @@ void LuaModule::CreateLua() {
   _luaEnv = Engine::New<Engine::LuaEnv>();
   // A new cycle starts as soon as the last ends, and each step does much work.
   _luaEnv->SetCollector(100, 10000);
-  _luaEnv->AddLoader([this](std::string& name) { return CustomLoader(name); });
+  // Scripts come from the content alone: no file beside the application, and
+  // no native library, can stand in for a module.
+  Engine::DropFileSearchers(*_luaEnv);
+  _luaEnv->AddLoader([this](std::string& name, std::string& lookedIn) { return CustomLoader(name, lookedIn); });
   ExtensionBuildIn::AddExt(_luaEnv.Get());
 }
 
@@ -120,7 +126,9 @@ Engine::Value LuaModule::Execution(const std::string& script) {
   // The module name is an argument of the chunk, never part of its text.
   const Engine::Value name = Engine::Value::FromString(script);
   std::vector<Engine::Value> results = _luaEnv->DoString("return require(...)", "chunk", {&name, 1});
-  return results.empty() ? Engine::Value() : results[0];
+  // `require` marks a module that returned nothing as loaded with true.
+  if (results.empty() || (results[0].kind() == Engine::Value::Kind::Bool && results[0].AsBool())) return {};
+  return results[0];
 }
 
 Engine::Value LuaModule::CallScript(const std::string& path) { return Execution(path); }
@@ -244,7 +252,7 @@ void LuaModule::ReEnter(Engine::Component* runner) {
   (runner ? runner : this)->StartRoutine(ReEnterRoutine());
 }
 
-std::optional<std::string> LuaModule::CustomLoader(std::string& filePath) {
+std::optional<std::string> LuaModule::CustomLoader(std::string& filePath, std::string& lookedIn) {
   filePath = Engine::ReplaceAll(filePath, ".", "/") + ".lua";
   Engine::Application& app = Engine::Application::Current();
   if (!app.device().IsEditor() || EngineSetting::Inst()->UsedAssetBundle()) {
@@ -253,6 +261,11 @@ std::optional<std::string> LuaModule::CustomLoader(std::string& filePath) {
     Engine::Ref<Engine::Asset> asset = Resource::ResourceManager::LoadAsset("Luac/" + path);
     if (auto* text = dynamic_cast<Engine::TextAsset*>(asset.Get())) return text->bytes();
     Engine::Log::Error("未找到Lua文件：" + path);
+    const std::string package =
+        Resource::Bundle::BundleConfig::GetBundleName(Engine::ToLower("Luac/" + path), false, true);
+    lookedIn = package.empty() ? "no package holds Luac/" + path
+                               : "no text asset Luac/" + path + " in the package " +
+                                     Resource::ResPathMgr::BundlePathRelative() + package;
     return std::nullopt;
   }
   std::optional<std::string> found;
@@ -260,7 +273,11 @@ std::optional<std::string> LuaModule::CustomLoader(std::string& filePath) {
   for (const char* folder : luaFilePath) {
     if (auto bytes = Engine::ReadFile(project / folder / filePath)) found = std::move(bytes);
   }
-  if (!found) Engine::Log::Error("未找到Lua文件：" + filePath);
+  if (!found) {
+    Engine::Log::Error("未找到Lua文件：" + filePath);
+    lookedIn = "no file " + filePath + " in";
+    for (const char* folder : luaFilePath) lookedIn += std::string(folder == luaFilePath[0] ? " " : ", ") + folder;
+  }
   return found;
 }
 

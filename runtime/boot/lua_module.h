@@ -80,7 +80,7 @@ class LuaModule : public SingletonComponent<LuaModule> {
 
  private:
   void CreateLua();
-  std::optional<std::string> CustomLoader(std::string& filePath);
+  std::optional<std::string> CustomLoader(std::string& filePath, std::string& lookedIn);
   Engine::Routine ReEnterRoutine();
 
   Engine::Ref<Engine::LuaEnv> _luaEnv;

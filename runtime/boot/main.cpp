@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/error.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "runtime/boot/gate_config.h"
@@ -15,6 +16,7 @@
 #include "runtime/resource/res_path_mgr.h"
 #include "runtime/resource/resource_manager.h"
 #include "runtime/resource/sprite_loaders.h"
+#include "runtime/resource/version_text.h"
 
 namespace Drask {
 namespace {
@@ -109,16 +111,39 @@ void Main::Awake() {
   Resource::ResourceManager::PreloadManifest();
   try {
     thinkingappid() = GateConfig::GetValue("thinkingAppId").value_or("");
+    CheckPackagedVersion();
   } catch (const std::exception& e) {
-    StartFailure() = e.what();
-    Engine::Log::Error(std::string("Main: the start stops: ") + e.what());
-    SetEnabled(false);
-    Engine::Application::Current().Quit();
+    StopStart(e.what());
     return;
   }
   Engine::Application::Current().DontDestroyOnLoad(sceneObject());
   if (Seams().setPoolRoot) Seams().setPoolRoot(pool_root.Get());
   Stamp("Awake");
+}
+
+// A device compares and sends the packaged version on every road; the
+// editor never does.
+void Main::CheckPackagedVersion() {
+  if (!InEditor() && !Resource::ParseVersionText(Resource::ResourceManager::GetPackageVersion()))
+    throw Engine::FormatError("the packaged version.txt does not hold a version such as 1.0.0");
+}
+
+// The version check needs the stage's section and its gate address.
+std::optional<std::string> Main::GateProblem() {
+  const std::string stage = GateConfig::GetStage();
+  if (!GateConfig::HasStage(stage))
+    return "the stage \"" + stage + "\" (the file stage) has no section in the gate configuration config.json";
+  if (GateConfig::GetValue("vergate").value_or("").empty())
+    return "the stage \"" + stage +
+           "\" has no address of the version gate (\"vergate\") in the gate configuration config.json";
+  return std::nullopt;
+}
+
+void Main::StopStart(const std::string& why) {
+  StartFailure() = why;
+  Engine::Log::Error("Main: the start stops: " + why);
+  SetEnabled(false);
+  Engine::Application::Current().Quit();
 }
 
 // After the application was replaced, the manifest, the gate configuration
@@ -157,6 +182,10 @@ Engine::Routine Main::StartRoutine() {
     Event("zv_check_version", p.dump());
   }
   Stamp("StartCheckVersion");
+  if (auto problem = GateProblem()) {
+    StopStart(*problem);
+    co_return;
+  }
   if (UpdateModule()) UpdateModule()->SetLoadingTip("init_game");
   old_ver = LocalVersion();
   Seams().checkUpdate();
@@ -182,7 +211,13 @@ void Main::GotoGame() {
 Engine::Routine Main::LaunchRoutine() {
   co_yield Engine::WaitForSeconds(0.1f);
   Engine::Log::Warning("---进入lua环境");
-  LuaModule::Inst()->LaunchLua();
+  try {
+    LuaModule::Inst()->LaunchLua();
+  } catch (const std::exception& e) {
+    // Without its entry module the game cannot start.
+    StopStart(std::string("require 'Bootstrap' failed: ") + e.what());
+    co_return;
+  }
   Stamp("LaunchLua");
 }
 

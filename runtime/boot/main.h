@@ -10,10 +10,14 @@
 // object registries) go through `Hooks`, set by the start-up wiring and
 // skipped while unset; an unset version check goes straight to the game.
 //
-// A stage or gate configuration that cannot be read stops the start: the
-// error names the file, `StartFailure` holds it and the application quits.
+// A stage or gate configuration that cannot be read, a stage that the
+// configuration lacks when the gate is to be asked, a packaged version file
+// without a version (on a device) and an entry
+// module that cannot be required stop the start: the error names the file or
+// the module, `StartFailure` holds it and the application quits.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/graphics/camera.h"
@@ -75,6 +79,13 @@ class Main : public SingletonComponent<Main> {
 
  private:
   void ClearOldContent();
+  // Throws, naming the file, when the packaged version is missing or unusable.
+  void CheckPackagedVersion();
+  // Why the version check cannot ask the gate: a stage without its section
+  // or its gate address; none when it can.
+  static std::optional<std::string> GateProblem();
+  // Logs why, keeps it in `StartFailure` and quits.
+  void StopStart(const std::string& why);
   Engine::Routine StartRoutine();
   Engine::Routine LaunchRoutine();
   void Stamp(const char* step) const;

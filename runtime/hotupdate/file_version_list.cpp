@@ -127,7 +127,8 @@ void FileVersionList::ReadInApp() {
   } catch (const Engine::ArgumentError&) {
     _inApp.clear();  // no packaged list: every remote file without a matching copy is fetched
   } catch (const std::exception& e) {
-    Engine::Log::Warning(std::string("FileVersionList: the packaged list cannot be read: ") + e.what());
+    // Every file is then fetched, as without a list.
+    Engine::Log::Warning("FileVersionList: the packaged list " + VersionListPath() + " cannot be read: " + e.what());
     _inApp.clear();
   }
 }

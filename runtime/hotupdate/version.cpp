@@ -1,25 +1,14 @@
 #include "runtime/hotupdate/version.h"
 
-#include <charconv>
-
 #include "engine/base/error.h"
 #include "engine/base/statics.h"
 #include "engine/base/text.h"
 #include "runtime/resource/resource_manager.h"
+#include "runtime/resource/version_text.h"
 
 namespace Drask::HotUpdate {
 
 namespace {
-
-int32_t Piece(const std::string& text, const std::string& piece) {
-  const std::string digits = Engine::Trim(piece);
-  if (digits.empty()) return 0;
-  int32_t value = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [at, ec] = std::from_chars(digits.data(), end, value);
-  if (ec != std::errc() || at != end) throw Engine::FormatError("not a version: " + text);
-  return value;
-}
 
 struct Versions {
   std::optional<Version> inApp, remote;
@@ -30,11 +19,11 @@ Versions& State() { return Engine::Statics::Get<Versions>(); }
 }  // namespace
 
 Version::Version(const std::string& text) : String(Engine::Trim(text)) {
-  const std::vector<std::string> pieces = Engine::Split(text, '.');
-  if (pieces.size() < 3) throw Engine::FormatError("not a version: " + text);
-  Main = Piece(text, pieces[0]);
-  Sub = Piece(text, pieces[1]);
-  Fix = Piece(text, pieces[2]);
+  const auto numbers = Resource::ParseVersionText(text);
+  if (!numbers) throw Engine::FormatError("not a version: " + text);
+  Main = (*numbers)[0];
+  Sub = (*numbers)[1];
+  Fix = (*numbers)[2];
 }
 
 Version Version::GetLocalVersion() { return Version(Resource::ResourceManager::GetLocalVersion()); }

@@ -4,6 +4,7 @@
 
 #include "engine/base/files.h"
 #include "engine/base/log.h"
+#include "engine/base/statics.h"
 #include "engine/base/text.h"
 #include "engine/scene/application.h"
 #include "runtime/core/engine_setting.h"
@@ -11,6 +12,7 @@
 #include "runtime/resource/bundle_config.h"
 #include "runtime/resource/bundle_mgr.h"
 #include "runtime/resource/res_path_mgr.h"
+#include "runtime/resource/version_text.h"
 
 namespace Drask::Resource {
 namespace {
@@ -278,7 +280,27 @@ std::string ResourceManager::LoadAndUnzipInAppFile(const std::string& relPath) {
   return Utils::FileUtils::UnzipBytes(LoadInAppFileBytes(relPath));
 }
 
-std::string ResourceManager::GetLocalVersion() { return TextOf(LoadFileBytes("version.txt"), "version.txt"); }
+// A downloaded "version.txt" that does not hold a version counts as none:
+// the packaged version holds, and the update road can write a good one again.
+std::string ResourceManager::GetLocalVersion() {
+  std::string full;
+  if (!EditorWithoutUpdate() &&
+      ResPathMgr::GetResourceFullPath("version.txt", false, full) == ResPathMgr::ResourceFullPathType::InDocument) {
+    std::string text = ResPathMgr::ReadAllBytes(full);
+    if (ParseVersionText(text)) return text;
+    // Said once per content of the file, not at every reading.
+    struct Warned {
+      std::optional<std::string> text;
+    };
+    if (Warned& warned = Engine::Statics::Get<Warned>(); warned.text != text) {
+      warned.text = text;
+      Engine::Log::Warning("ResourceManager: the downloaded version.txt (" + full +
+                           ") does not hold a version; the packaged one holds");
+    }
+    return GetPackageVersion();
+  }
+  return TextOf(LoadFileBytes("version.txt"), "version.txt");
+}
 std::string ResourceManager::GetPackageVersion() {
   return TextOf(ResPathMgr::LoadSyncStreamingAssets("version.txt"), "version.txt");
 }

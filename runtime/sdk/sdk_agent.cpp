@@ -60,7 +60,28 @@ SDKAgent::SDKAgent() : channel_(Engine::MakeRef<SdkChannel>()) {}
 
 void SDKAgent::Start() { InitSDK(); }
 
-void SDKAgent::Update() { channel_->RunQueue(); }
+void SDKAgent::Update() {
+  SendHeldReports();
+  channel_->RunQueue();
+}
+
+void SDKAgent::ReportContentUpdate(const std::string& oldVersion, const std::string& newVersion) {
+  heldPublisherReport_ = HeldReport{oldVersion, newVersion};
+  heldAnalyticsReport_ = HeldReport{oldVersion, newVersion};
+  SendHeldReports();
+}
+
+void SDKAgent::SendHeldReports() {
+  // Each is taken before it is sent: a send that fails is not repeated.
+  if (heldPublisherReport_ && channel_->initialized) {
+    const HeldReport r = *std::exchange(heldPublisherReport_, std::nullopt);
+    AFStatisticsUpdateVersion(r.oldVersion, r.newVersion);
+  }
+  if (heldAnalyticsReport_ && channel_->firebase_initialized) {
+    const HeldReport r = *std::exchange(heldAnalyticsReport_, std::nullopt);
+    FireBaseLogEvent("app_update", "target_version", r.newVersion);
+  }
+}
 
 void SDKAgent::OnDestroy() {
   channel_->Close();

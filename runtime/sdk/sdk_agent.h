@@ -43,6 +43,13 @@ class SDKAgent : public SingletonComponent<SDKAgent> {
                         const std::string& name_2, const std::string& arg_2, const std::string& name_3,
                         const std::string& arg_3, const std::string& name_4, const std::string& arg_4);
 
+  // The report of a finished content update: `AFStatisticsUpdateVersion` and
+  // the "app_update" event of `FireBaseLogEvent`. It comes right after the
+  // update, before the SDKs have started, so each half waits for its SDK and
+  // is then sent once, from the frame step. A later report replaces one that
+  // is still waiting.
+  void ReportContentUpdate(const std::string& oldVersion, const std::string& newVersion);
+
   // ---- entry points, any thread
   void OnInitSuccess() { channel_->OnInitSuccess(); }
   void OnInitFail() { channel_->OnInitFail(); }
@@ -84,5 +91,11 @@ class SDKAgent : public SingletonComponent<SDKAgent> {
   void OnDestroy() override;
 
  private:
+  void SendHeldReports();
+
   const Engine::Ref<SdkChannel> channel_;
+  struct HeldReport {
+    std::string oldVersion, newVersion;
+  };
+  std::optional<HeldReport> heldPublisherReport_, heldAnalyticsReport_;
 };

@@ -99,9 +99,27 @@ TEST(Pack, AProjectFaultFailsTheBuildNamingTheFile) {
     const char* message;
   } cases[] = {
       {"Assets/BundleResources/UI/Panel.prefab",
-       R"({"objects": [{"name": "P", "components": [{"class": "Tests.X", "fields": {"f": {"asset": "UI/Gone"}}}]}]})",
+       R"({"objects": [{"name": "P", "components": [{"class": "Engine.Animation", "fields": {"clip": {"asset": "UI/Gone"}}}]}]})",
        "Panel.prefab: broken reference to the asset UI/Gone"},
       {"Assets/Game/Scripts/LuaScripts/Game/Broken.lua", "local = 1", "Broken.lua: does not compile"},
+      // Scenes and templates are read as the player reads them.
+      {"Assets/BundleResources/UI/Panel.prefab",
+       R"({"name": "P", "children": [{"name": "Ok", "components": [{"class": "Engine.UI.Buton"}]}]})",
+       "Assets/BundleResources/UI/Panel.prefab: objects[0] 'P'.children[0] 'P/Ok'.components[0]: unknown component "
+       "class 'Engine.UI.Buton'"},
+      {"Assets/Scenes/Boot.scene", R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Mian"}]}]})",
+       "Assets/Scenes/Boot.scene: objects[0] 'Main'.components[0]: unknown component class 'Drask.Mian'"},
+      {"Assets/Scenes/Boot.scene",
+       R"({"objects": [{"name": "Main", "components": [{"class": "Drask.Main", "fields": {"canvas": {"ref": "UI"}}}]}]})",
+       "Assets/Scenes/Boot.scene: objects[0] 'Main'.components[0] (Drask.Main).canvas: no object at 'UI'"},
+      // A string table is one flat object of texts.
+      {"Assets/BundleResources/i18n/en.json", "banana",
+       "Assets/BundleResources/i18n/en.json: not a string table (one flat JSON object of texts): "
+       "[json.exception.parse_error.101]"},
+      {"Assets/BundleResources/i18n/en.json", R"({"menu": {"start": "Start"}})",
+       "Assets/BundleResources/i18n/en.json: not a string table (one flat JSON object of texts): the key \"menu\" "
+       "holds no text"},
+      {"Assets/StreamingAssets/version.txt", "\xff\xfe", "version.txt: does not hold a version such as 1.0.0"},
   };
   for (const auto& c : cases) {
     Tests::TempFolder project;

@@ -105,6 +105,17 @@ void WriteQuittingProject(const Tests::TempFolder& project, const std::string& t
                     "function GlobalApplicationQuit() print('told to quit at ' .. n) end");
 }
 
+TEST(Player, AnEntryModuleThatDoesNotCompileEndsTheRunWithStatusOneAndItsError) {
+  Tests::TempFolder project;
+  WriteQuittingProject(project, "");
+  project.Write("Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "function GlobalUpdate(");
+  std::string out;
+  EXPECT_EQ(Play(Tests::Quote(project.Path()) + " --headless --frames 100 --frame-time 0.02", &out), 1) << out;
+  EXPECT_NE(out.find("[error] Main: the start stops: require 'Bootstrap' failed: "), std::string::npos) << out;
+  EXPECT_NE(out.find("Bootstrap.lua:1: "), std::string::npos) << out;
+  EXPECT_EQ(out.find("----ts Main LaunchLua"), std::string::npos) << out;
+}
+
 TEST(Player, AQuitFromTheScriptsEndsTheRunWithStatusZero) {
   Tests::TempFolder project;
   WriteQuittingProject(project, "Host.Engine.Application.Quit()");
@@ -146,6 +157,8 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   size_t lines = 0;
   for (size_t at = out.find("No display"); at != std::string::npos; at = out.find("No display", at + 1)) ++lines;
   EXPECT_EQ(lines, 1u) << out;
+  // Without a sound card the sound library's own errors stay out of the log.
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
   std::ifstream file(png, std::ios::binary);
   char magic[8] = {};
   file.read(magic, 8);

@@ -15,9 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,7 +83,7 @@ class UpdateRoad : public ::testing::Test {
                        servers_.GateUrl("Develop") + R"("}})");
     // A package of its own that no update changes.
     project_.Write("Assets/BundleResources/Prefabs/Crate.prefab",
-                   R"({"name": "Crate", "components": [{"class": "Engine.Transform"}]})");
+                   R"({"name": "Crate", "components": [{"class": "Engine.BoxCollider"}]})");
     Content("1.0.0");
   }
 
@@ -221,6 +223,90 @@ TEST_F(UpdateRoad, AnOlderApplicationIsSentToTheStoreAndGoesNoFurther) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("强制更包"), std::string::npos) << out;
   EXPECT_EQ(out.find("content 1.0.0 is running"), std::string::npos) << out;
+}
+
+// The packed build with each of its files damaged in turn, as a player whose
+// storage went bad meets it: every run ends, with its exit status and a line
+// that names the file; none crashes or runs on without a word.
+TEST_F(UpdateRoad, EachDamagedFileEndsTheRunWithItsStatusAndALineNamingIt) {
+  Build();
+  Publish();  // the gate answers with the packaged version: no update
+  const fs::path folder = fs::path("StreamingAssets") / kFolder;
+  // The package file that holds an entry, found by the entry's name in its zip directory.
+  auto packageWith = [&](const std::string& entry) {
+    for (const auto& f : fs::directory_iterator(App() / folder))
+      if (Tests::TempFolder::Read(f.path()).find(entry) != std::string::npos) return f.path().filename().string();
+    ADD_FAILURE() << "no package holds " << entry;
+    return std::string();
+  };
+  auto cut = [](const fs::path& file) {
+    const std::string bytes = Tests::TempFolder::Read(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  };
+  auto write = [](const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const std::string scripts = packageWith("luac/bootstrap.lua");
+  const std::string english = packageWith("i18n/en.json");
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& app, const fs::path& data)> damage;
+    int status;
+    std::string line;  // a pattern of the line that names the file
+  };
+  std::vector<Case> cases = {
+      {"the scripts package", [&](const fs::path& app, const fs::path&) { cut(app / folder / scripts); }, 1,
+       "require 'Bootstrap' failed: [\\s\\S]*no text asset Luac/Bootstrap in the package " + std::string(kFolder) +
+           scripts},
+      {"a string-table package", [&](const fs::path& app, const fs::path&) { cut(app / folder / english); }, 0,
+       "ResourcePackage.Open .*" + english + " failed"},
+      {"the packaged version.txt",
+       [&](const fs::path& app, const fs::path&) { write(app / "StreamingAssets/version.txt", "\xff\xfe\x01"); }, 1,
+       "the start stops: the packaged version.txt does not hold a version"},
+      {"the downloaded version.txt",
+       [&](const fs::path&, const fs::path& data) {
+         write(data / "transfered_version.txt", "1.0.0");
+         write(data / "version.txt", "\xff\xfe\x01");
+       },
+       0, "the downloaded version.txt \\(.*/version.txt\\) does not hold a version"},
+      {"config.json", [&](const fs::path& app, const fs::path&) { cut(app / folder / "config.json"); }, 1,
+       "the start stops: .*config.json"},
+      {"stage", [&](const fs::path& app, const fs::path&) { write(app / "StreamingAssets/stage", "Nowhere"); }, 1,
+       "the start stops: the stage \"Nowhere\" \\(the file stage\\) has no section in .*config.json"},
+  };
+  // The player runs in a folder that offers scripts of its own, and a native
+  // module: neither may ever stand in for the content's.
+  const fs::path here = builds_.Path() / "working";
+  write(here / "Bootstrap.lua", "print('a script from outside the content runs')");
+  write(here / "Bootstrap.so", "not a library");
+  int run = 0;
+  auto play = [&](const Case& c) {
+    SCOPED_TRACE(c.name);
+    const fs::path app = builds_.Path() / ("damaged" + std::to_string(run));
+    const fs::path data = data_.Path() / ("damaged" + std::to_string(run++));
+    fs::copy(App(), app, fs::copy_options::recursive);
+    c.damage(app, data);
+    std::string out;
+    const int status = Tests::RunCommand(
+        "cd " + Tests::Quote(here) + " && " + Tests::Quote(fs::absolute(gPlayer)) + " " + Tests::Quote(app) +
+            " --headless --frames 600 --frame-time 0.05 --data " + Tests::Quote(data) + " 2>&1",
+        &out);
+    EXPECT_EQ(out.find("from outside the content"), std::string::npos) << out;
+    EXPECT_EQ(status, c.status) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(c.line))) << out;
+    // A run that goes on reaches the scripts, which end it: no stall.
+    if (c.status == 0) {
+      EXPECT_NE(out.find("is running"), std::string::npos) << out;
+    }
+  };
+  for (const Case& c : cases) play(c);
+
+  // A file list cut in half, met by an update.
+  Content("1.0.1");
+  Publish();
+  play({"the packaged file list", [&](const fs::path& app, const fs::path&) { cut(app / folder / "version_list"); }, 0,
+        "FileVersionList: the packaged list " + std::string(kFolder) + "version_list cannot be read: gunzip"});
 }
 
 // One run of the player that is killed after it has written `lines` log lines.

@@ -12,6 +12,7 @@
 
 #include "apps/pack/packer.h"
 #include "engine/lua/lua_env.h"
+#include "engine/reflect/registry.h"
 #include "engine/scene/application.h"
 #include "engine/scene/resources.h"
 #include "runtime/boot/lua_module.h"
@@ -56,6 +57,7 @@ class PackedGame : public ::testing::Test {
     Pack::Options o;
     o.project = project_.Path();
     o.platform = platform;
+    o.registerClasses = classes_;
     o.out = platform == Pack::Platform::Android ? build_.Path() / "game.apk" : build_.Path() / "game";
     Pack::Build(o);
     Engine::Device d;
@@ -116,6 +118,8 @@ class PackedGame : public ::testing::Test {
     }
   }
 
+  // The test's own classes that its packed scenes and templates name.
+  std::function<void(Engine::Registry&)> classes_;
   LogCapture log_;
   TempFolder project_;
   TempFolder build_;

@@ -177,8 +177,17 @@ TEST_F(SceneTest, MalformedScenesNameTheFileAndThePlace) {
        "no object at 'X'"},
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "'A'.position: expected an array of three numbers"},
       {R"({"objects": [)", "s.scene: byte"},
+      {R"({"objects": [{"name": "A", "components": [{"class": "Engine.Transform"}]}]})",
+       "s.scene: objects[0] 'A'.components[0]: AddComponent: a scene object has exactly one transform"},
   };
   for (const Case& c : cases) {
+    // A tool's check meets the same error as the loader.
+    try {
+      Engine::SceneLoader::Check(c.text, "s.scene");
+      ADD_FAILURE() << "the check passed " << c.text;
+    } catch (const Engine::IOError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+    }
     Engine::Scene* scene = app_.CreateScene("s");
     try {
       Engine::SceneLoader::LoadTextInto(c.text, "s.scene", *scene);
@@ -189,6 +198,19 @@ TEST_F(SceneTest, MalformedScenesNameTheFileAndThePlace) {
     EXPECT_EQ(scene->rootCount(), 0);
     EXPECT_EQ(Journal(), "");
   }
+}
+
+TEST_F(SceneTest, ACheckReadsAWholeSceneButStartsNothingAndLeavesNothing) {
+  Engine::Scene* scene = app_.CreateScene("s");
+  app_.SetActiveScene(scene);
+  Engine::SceneLoader::Check(R"({"objects": [
+      {"name": "A", "components": [{"class": "Test.Recorder", "fields": {"other": {"ref": "B"}}}]},
+      {"name": "B", "components": [{"class": "Test.Recorder", "fields": {"other": {"asset": "Not/Resolved"}}}]}]})",
+                             "s.scene");
+  app_.Frame(0.02);
+  EXPECT_EQ(Journal(), "");
+  EXPECT_EQ(scene->rootCount(), 0);
+  EXPECT_EQ(Engine::SceneObject::Find("A"), nullptr);
 }
 
 TEST_F(SceneTest, CopiesOfTemplatesPointAtTheirOwnInnerObjects) {

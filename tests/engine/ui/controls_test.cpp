@@ -36,6 +36,20 @@ TEST_F(ControlsTest, AButtonClickReachesTheScriptOnce) {
   EXPECT_EQ(RunInt("return clicks"), 1);
 }
 
+TEST_F(ControlsTest, AFailingClickHandlerIsLoggedWithItsEventAndItsButton) {
+  Run("Find('Button'):GetComponent(UI.Button).onClick:Add(function() error('no gold') end)");
+  log_.Expect("no gold");
+  Click(190, 330);
+  EXPECT_TRUE(log_.Contains("^Update: OnPointerClick of Engine.UI.Button on Canvas/Button: .*no gold")) << [&] {
+    std::string all;
+    for (const auto& line : log_.Lines()) all += line + "\n";
+    return all;
+  }();
+  // The next click is heard as well.
+  Click(190, 330);
+  EXPECT_EQ(log_.Count("no gold"), 2);
+}
+
 TEST_F(ControlsTest, AClickHandlerMayDestroyItsOwnButton) {
   Run(R"(
     local b = Find('Button')

@@ -2,6 +2,8 @@
 // configuration, the language and its string table, and the analytics
 // events of the road.
 
+#include <regex>
+
 #include "engine/scene/scene_object.h"
 #include "engine/vendors/event_analytics.h"
 #include "runtime/boot/localization.h"
@@ -74,6 +76,64 @@ TEST_F(DeviceBoot, AMissingConfigurationStopsTheStartNamingTheFile) {
   EXPECT_NE(Drask::Main::StartFailure().find("config.json"), std::string::npos);
   EXPECT_TRUE(app_->QuitRequested());
   EXPECT_EQ(SentNames(), "");
+}
+
+// Packaged files that the boot cannot go on without: the start stops at once
+// with a line naming the file, and the player exits with status 1.
+struct StopCase {
+  const char* name;
+  const char* file;  // a project file, or under "StreamingAssets/" one of the packed build
+  const char* bytes;
+  const char* failure;          // a pattern of StartFailure
+  const char* stage = nullptr;  // another stage file, when the case needs one
+};
+
+class DeviceBootStops : public Tests::PackedGame, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(DeviceBootStops, WithALineNamingTheFile) {
+  const StopCase& c = GetParam();
+  Asset("Assets/Scenes/Boot.scene", kBootScene);
+  Asset("Assets/BundleResources/i18n/en.json", R"({"loading": "Loading"})");
+  const bool packed = std::string_view(c.file).starts_with("StreamingAssets/");
+  if (!packed) Asset(c.file, c.bytes);
+  if (c.stage) Asset("Assets/StreamingAssets/stage", c.stage);
+  Start();
+  if (packed) build_.Write(std::string("game/") + c.file, c.bytes);
+  ExpectRoadLines(log_);
+  log_.Expect("Main: the start stops: ");
+  log_.Expect("^Start: ");  // the analytics start meets the same file
+  app_->LoadScene((project_.Path() / "Assets/Scenes/Boot.scene").string());
+  Frames(12);
+  EXPECT_TRUE(std::regex_search(Drask::Main::StartFailure(), std::regex(c.failure))) << Drask::Main::StartFailure();
+  EXPECT_TRUE(app_->QuitRequested());
+  EXPECT_FALSE(log_.Contains("----ts Main LaunchLua"));
+  EXPECT_FALSE(log_.Contains("CheckUpdate err"));  // the gate was never asked
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceBootStops,
+    ::testing::Values(
+        StopCase{"TextForAVersion", "StreamingAssets/version.txt", "banana", "packaged version.txt"},
+        StopCase{"BytesForAVersion", "StreamingAssets/version.txt", "\xff\xfe\x01", "packaged version.txt"},
+        StopCase{"AStageWithoutItsSection", "StreamingAssets/stage", "Nowhere",
+                 "the stage \"Nowhere\" \\(the file stage\\) has no section in .*config.json"},
+        StopCase{"AStageWithoutItsGate", "Assets/StreamingAssets/config.json", R"({"Develop": {"thinkingAppId": ""}})",
+                 "the stage \"Develop\" has no address of the version gate .*config.json", "Develop"},
+        StopCase{"AFailingEntryModule", "Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "error('no start')",
+                 "require 'Bootstrap' failed: .*no start"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(DeviceBoot, ADownloadedVersionWithoutAVersionCountsAsNone) {
+  Start();
+  for (const std::string bytes : {"banana", "\xff\xfe", ""}) {
+    data_.Write("persistent/version.txt", bytes);
+    log_.Expect("the downloaded version.txt \\(.*persistent/version.txt\\) does not hold a version");
+    EXPECT_EQ(Drask::Resource::ResourceManager::GetLocalVersion(), "1.2.3");
+    EXPECT_EQ(Drask::Resource::ResourceManager::GetLocalVersion(), "1.2.3");
+  }
+  EXPECT_EQ(log_.Count("does not hold a version"), 3);  // once for each content, not at every reading
+  data_.Write("persistent/version.txt", "1.2.4");
+  EXPECT_EQ(Drask::Resource::ResourceManager::GetLocalVersion(), "1.2.4");
 }
 
 // The editor fixture with the files the boot reads.
@@ -151,8 +211,17 @@ TEST_F(EditorBoot, TheStringTableLoadsFollowsAndFormatsFromLua) {
   // A missing and a malformed table both fail and keep the loaded one.
   log_.Expect("Load locale file i18n/(xx|bad) failed");
   log_.Expect("GetAssetEditor 获取资源失败 i18n/xx");
+  project_.Write("Assets/BundleResources/i18n/kor.json", "{\"loading\": \"cut");
   Run("L.LocaleCode = 'xx'");
   Run("L.LocaleCode = 'bad'");
+  log_.Expect("Load locale file i18n/kor failed");
+  Run("L.LocaleCode = 'kor'");
+  // Each line says why, the parser's reason included.
+  EXPECT_TRUE(log_.Contains("Load locale file i18n/xx failed: no such text asset"));
+  EXPECT_TRUE(log_.Contains("Load locale file i18n/bad failed: the key \"loading\" holds no text"));
+  EXPECT_TRUE(
+      log_.Contains("Load locale file i18n/kor failed: not JSON: \\[json.exception.parse_error.101\\] parse "
+                    "error at line 1, column 17"));
   EXPECT_EQ(RunText("return L.LocaleCode"), "en");
   EXPECT_EQ(RunText("return L.Get('loading')"), "Loading");
   EXPECT_EQ(RunInt("return raised"), 2);
@@ -170,6 +239,9 @@ TEST_F(EditorBoot, TheGateConfigurationReadsTheStagesSection) {
   EXPECT_EQ(RunText("return G.RawGet('vergate')"), "top");
   EXPECT_TRUE(RunBool("return G.GetValue('only') == nil"));
   EXPECT_EQ(RunText("return G.GetStageValue('Other', 'only')"), "there");
+  // The whole configuration, parsed: a table of stages.
+  EXPECT_EQ(RunText("local c = G.LoadFromJson() return c.Local.vergate .. ' ' .. c.Other.only .. ' ' .. c.vergate"),
+            "http://gate there top");
 }
 
 TEST_F(EditorBoot, AnUnreadableConfigurationIsAnErrorNamingTheFile) {

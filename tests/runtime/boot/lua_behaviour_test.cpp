@@ -164,4 +164,21 @@ TEST_F(LuaBehaviourTest, InstanceErrorsReachTheCallerAndTheComponentTriesAgain) 
   EXPECT_FALSE(Run("return pcall(function() return b.ScriptInstance end)").Truthy());
 }
 
+TEST_F(LuaBehaviourTest, ArgumentsThatDoNotParseNameTheObjectTheFieldAndTheScene) {
+  log_.Expect("its field Args");
+  Run(R"(
+    local canvas = Host.Engine.SceneObject("Canvas")
+    local hero = Host.Engine.SceneObject("Hero")
+    hero.transform:SetParent(canvas.transform)
+    b = hero:AddComponent(Host.Fenwrit.LuaBehaviour)
+    b.Script = "Probe"
+    b.Args = [[{"speed": 2}]]  -- JSON where a Lua table is meant
+  )");
+  Frames(1);
+  const std::string scene = Engine::Application::Current().ActiveScene()->name();
+  EXPECT_TRUE(log_.Contains("^Start: LuaBehaviour Probe on Canvas/Hero in the scene " + scene +
+                            ": its field Args is not a Lua value: Args:1: '}' expected near ':'"))
+      << log_.Lines().back();
+}
+
 }  // namespace

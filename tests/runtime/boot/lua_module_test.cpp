@@ -85,8 +85,9 @@ TEST_F(LuaModuleTest, ImportRunsAModuleOnceAndCachesNothingAsWell) {
   auto* lm = LuaModule::Inst();
   lm->Import("counted");
   lm->Import("counted");
-  lm->Import("empty");
-  lm->Import("empty");
+  EXPECT_EQ(lm->Import("empty").kind(), Engine::Value::Kind::Nil);
+  EXPECT_EQ(lm->Import("empty").kind(), Engine::Value::Kind::Nil);
+  EXPECT_EQ(lm->CallScript("empty").kind(), Engine::Value::Kind::Nil);
   EXPECT_EQ(RunInt("return runs"), 1);
   EXPECT_EQ(RunInt("return empties"), 1);
 }
@@ -206,10 +207,32 @@ namespace {
 
 TEST_F(LuaModuleTest, NoFileOnLuasOwnSearchPathsStandsInForAProjectModule) {
   project_.Write("elsewhere/Shadow.lua", "return 'elsewhere'");
+  project_.Write("elsewhere/Stray.lua", "return 'elsewhere'");
+  project_.Write("elsewhere/Native.so", "not a library, and never opened");
   Script("Shadow", "return 'project'");
   Launch("");
-  Run("package.path = '" + (project_.Path() / "elsewhere" / "?.lua").string() + ";' .. package.path");
+  const std::string elsewhere = (project_.Path() / "elsewhere").string();
+  Run("package.path = '" + elsewhere + "/?.lua;' .. package.path");
+  Run("package.cpath = '" + elsewhere + "/?.so;' .. package.cpath");
   EXPECT_EQ(RunText("return require 'Shadow'"), "project");
+  // A module only the file system has is not found, and the error names the
+  // places the project's loader looked, not Lua's own.
+  for (const char* module : {"Stray", "Native"}) {
+    log_.Expect(std::string("未找到Lua文件：") + module + ".lua");
+    try {
+      Run(std::string("return require '") + module + "'");
+      ADD_FAILURE() << module << " was found";
+    } catch (const Engine::ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(std::string("module '") + module + "' not found"), std::string::npos) << what;
+      EXPECT_NE(what.find(std::string("no file ") + module +
+                          ".lua in Assets/Game/Scripts/LuaScripts/Shared, Assets/Engine/Scripts/LuaScripts/Engine"),
+                std::string::npos)
+          << what;
+      EXPECT_EQ(what.find("elsewhere"), std::string::npos) << what;
+    }
+  }
+  EXPECT_EQ(RunInt("return #package.searchers"), 2);  // the built-in modules, then the project's loader
 }
 
 TEST_F(LuaModuleTest, PeerTablesKeepStringAndIntegerKeysApart) {

@@ -156,6 +156,8 @@ TEST_F(VersionCheck, AContentUpdateAskedForByTheScriptsRestartsIntoTheNewScripts
   log_.Expect("^开始动态下载: \\[");
   log_.Expect("^动态下载: \\[.*\\] 完成，True");
   log_.Expect("^LuaModule.LaunchLua: an environment is running; re-entering instead");
+  log_.Expect("^调用了OrvexSDK接口：logEvent");
+  log_.Expect("^上报了FA事件 evn_name:app_update");
   BootToTheScripts();
   EXPECT_EQ(RunText("return content"), "1.0.0");
   EXPECT_EQ(RunText("return Host.Drask.HotUpdate.GameVersion.cdn_url"), servers_.HttpBase());
@@ -178,6 +180,11 @@ TEST_F(VersionCheck, AContentUpdateAskedForByTheScriptsRestartsIntoTheNewScripts
   EXPECT_EQ(Sent("zv_hotupdate"), 1);
   EXPECT_EQ(Sent("zv_finish_hotupdate"), 1);
   EXPECT_EQ(Shown("text_speed"), Text("loading"));
+  // Both SDKs hear of the new version once they have started.
+  EXPECT_TRUE(
+      Until([this] { return log_.Count("^上报了FA事件 evn_name:app_update arg_name:target_version  arg:1.0.1") > 0; }));
+  EXPECT_EQ(log_.Count("af_update\",\"af_old_version\":\"1.0.0\",\"af_new_version\":\"1.0.1\""), 1);
+  EXPECT_EQ(log_.Count("^上报了FA事件 evn_name:app_update"), 1);
 }
 
 TEST_F(VersionCheck, FourFailuresInARowShowTheRetryAlertWhoseButtonAnswersOnce) {

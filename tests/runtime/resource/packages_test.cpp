@@ -33,6 +33,7 @@ std::string Holder(const std::string& ref) {
 class Packages : public Tests::PackedGame {
  protected:
   void Play() {
+    classes_ = [](Engine::Registry& registry) { registry.Register<AssetHolder>(); };
     Start();
     Engine::Registry::Current().Register<AssetHolder>();
     Launch();
@@ -216,7 +217,7 @@ TEST_F(Packages, ADownloadedPackageWinsOverThePackagedOne) {
   // with the entry's text swapped keeps the size; a new build is simpler.
   Asset("Assets/BundleResources/Tables/Items.json", "downloaded");
   Tests::TempFolder other;
-  Pack::Options o{project_.Path(), other.Path() / "game", Pack::Platform::Windows, {}};
+  Pack::Options o{project_.Path(), other.Path() / "game", Pack::Platform::Windows, {}, classes_};
   Pack::Build(o);
   const std::string downloaded = Tests::TempFolder::Read(other.Path() / "game/StreamingAssets/Bundles/Windows" / name);
   ASSERT_NE(downloaded, packaged);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/sdk/orvex_sdk_bridge.h"
 #include "tests/runtime/sdk/sdk_fixture.h"
 
@@ -273,6 +275,35 @@ TEST_F(SceneFacadeTest, AFinishedUpdateReachesTheFacadeThatTheSceneHolds) {
             R"(logEvent {"def_event":"af_update","af_old_version":"1.0.0","af_new_version":"1.0.2"})");
   EXPECT_EQ(Engine::Vendors::MobileAnalytics::Current().Journal().back(),
             R"({"name":"app_update","parameters":{"target_version":"1.0.2"}})");
+}
+
+// Right after a content update the SDKs have not started yet: the report
+// waits for each of them and is then sent once.
+TEST_F(SceneFacadeTest, AnUpdateReportedBeforeTheSdksStartIsSentOnceEachHasStarted) {
+  log_.Expect("^--FireBase 成功$");
+  log_.Expect("^FB上抛了事件fb_mobile_activate_app$");
+  log_.Expect("^调用了OrvexSDK接口：logEvent");
+  log_.Expect("^上报了FA事件");
+  project_.Write("Assets/StreamingAssets/version.txt", "1.0.2");
+  auto& publisher = Engine::Vendors::OrvexPlatformStandIn::Current();
+  auto& analytics = Engine::Vendors::MobileAnalytics::Current();
+  auto count = [](const std::vector<std::string>& journal, const std::string& what) {
+    return std::count_if(journal.begin(), journal.end(),
+                         [&](const std::string& entry) { return entry.find(what) != std::string::npos; });
+  };
+  Drask::Main::Seams().reportUpdate("1.0.0", "1.0.2");
+  ASSERT_FALSE(SDKAgent::Inst()->initialized());
+  EXPECT_EQ(count(publisher.Journal(), "af_update"), 0);
+  EXPECT_EQ(count(analytics.Journal(), "app_update"), 0);
+  Frames(1);  // the facade starts the SDKs
+  publisher.WaitIdle();
+  analytics.WaitIdle();
+  Frames(3);
+  EXPECT_EQ(count(publisher.Journal(),
+                  R"(logEvent {"def_event":"af_update","af_old_version":"1.0.0","af_new_version":"1.0.2"})"),
+            1);
+  EXPECT_EQ(count(analytics.Journal(), R"({"name":"app_update","parameters":{"target_version":"1.0.2"}})"), 1);
+  EXPECT_EQ(log_.Count("上报了FA事件 evn_name:app_update"), 1);
 }
 
 }  // namespace
