@@ -404,6 +404,8 @@ void GlDrawing::Draw(const WorldDrawList& world, const DrawList& ui, int width, 
   impl_->Draw(world, ui, std::max(width, 1), std::max(height, 1));
 }
 
+void GlDrawing::Finish() const { glFinish(); }
+
 void GlDrawing::Present(int width, int height) const {
   if (!impl_->fbo) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);

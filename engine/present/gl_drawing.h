@@ -32,6 +32,8 @@ class GlDrawing {
 
   // Draws the world and the UI into the picture, `width` by `height` pixels.
   void Draw(const WorldDrawList& world, const DrawList& ui, int width, int height);
+  // Waits until every drawing asked for so far is in the picture.
+  void Finish() const;
   // Copies the picture onto the context's own surface (the window), which
   // has that size.
   void Present(int width, int height) const;

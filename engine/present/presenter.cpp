@@ -332,7 +332,10 @@ bool Presenter::headless() const { return impl_->window == nullptr; }
 
 bool Presenter::drawing() const { return impl_->gl != nullptr; }
 
-void Presenter::Draw() { impl_->Draw(); }
+void Presenter::Draw() {
+  impl_->Draw();
+  if (impl_->gl) impl_->gl->Finish();
+}
 
 Ref<Texture2D> Presenter::Capture() const {
   if (!impl_->gl) return New<Texture2D>(impl_->width, impl_->height);

@@ -39,7 +39,8 @@ class Presenter {
   bool headless() const;
   // A drawing context stands; false after the error line of Open.
   bool drawing() const;
-  // Draws the canvases now (the drawing phase does this every frame).
+  // Draws the frame now and waits until its picture is done (the drawing
+  // phase draws every frame without waiting).
   void Draw();
   // The last drawn picture.
   Ref<Texture2D> Capture() const;
