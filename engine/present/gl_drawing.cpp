@@ -99,6 +99,11 @@ int ModeOf(BuiltInShader s) {
   return 0;
 }
 
+// GL takes an offset into the bound buffer in the place of a pointer.
+const void* BufferOffset(size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
+
 struct PixelBox {
   GLint x, y;
   GLsizei w, h;
@@ -166,12 +171,11 @@ struct GlDrawing::Impl {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(GpuVertex, position)));
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(GpuVertex, color)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(GpuVertex, uv)));
     glBindVertexArray(0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -251,7 +255,7 @@ struct GlDrawing::Impl {
     const GLuint id = TextureFor(texture);
     glBindTexture(GL_TEXTURE_2D, id);
     glUniform1i(uTextured, id ? 1 : 0);
-    const void* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t));
+    const void* at = BufferOffset(size_t{firstIndex} * sizeof(uint32_t));
     const auto n = static_cast<GLsizei>(count);
     if (shading.shader == BuiltInShader::Outline && shading.amount > 0) {
       glDepthMask(GL_FALSE);
