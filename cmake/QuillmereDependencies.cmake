@@ -38,10 +38,13 @@ find_package(CURL REQUIRED)
 # Sockets and WebSocket: header-only Asio and Beast.
 find_package(Boost 1.81 REQUIRED CONFIG)
 
-# Screen: images (stb), glyphs (FreeType), the window and its drawing (SDL2).
+# Screen: images (stb), glyphs (FreeType), the window (SDL2), and drawing
+# through OpenGL ES 3 (EGL headless, SDL's GL context in a window).
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 # Sound output: the mixer library plays the engine's own mix on the sound device.
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 # The sound library under SDL on Linux, for its error handler only.

@@ -251,6 +251,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     Engine::Presenter& presenter = Engine::Presenter::Open(app, Engine::PresenterOptions{headless, "Quillmere"});
+    if (!presenter.drawing()) {
+      // Its error line says why; a blank picture would hide it.
+      app.Shutdown();
+      return 1;
+    }
     Engine::SoundDevice::Open();  // silent without a device
     const auto tick = std::chrono::duration<double>(1.0 / 60.0);
     auto last = std::chrono::steady_clock::now();

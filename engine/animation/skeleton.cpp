@@ -410,6 +410,7 @@ void MeshRedraw::Emit(const Camera& camera, WorldGeometry& out) {
   Renderer* s = source.Get();
   if (!s || s == this || dynamic_cast<MeshRedraw*>(s)) return;  // no redraw of a redraw, so no loops
   s->Emit(camera, out);
+  out.redraw = true;
 }
 
 }  // namespace Engine

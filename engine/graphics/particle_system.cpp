@@ -444,6 +444,7 @@ void ParticleSystemRenderer::Describe(Class<ParticleSystemRenderer, Renderer>&) 
 void ParticleSystemRenderer::Emit(const Camera& camera, WorldGeometry& out) {
   const auto* system = GetComponent<ParticleSystem>();
   if (!system) return;
+  out.blends = true;
   std::vector<ParticleSystem::State> now;
   system->GetParticles(now);
   const Transform* eye = camera.transform();

@@ -60,6 +60,7 @@ void EmitLayout(const TextLayout& layout, Font* font, const Transform* t, float 
   };
   out.texture = tex;
   out.ownUV = true;
+  out.blends = true;
   for (const GlyphQuad& q : layout.quads) {
     const Rect& r = q.rect;
     const Vector4 uv(q.atlas.x / tw, q.atlas.y / th, (q.atlas.x + q.atlas.width) / tw,
@@ -283,6 +284,7 @@ void SpriteRenderer::Emit(const Camera&, WorldGeometry& out) {
   auto at = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); };
   out.texture = s->texture();
   out.ownUV = true;
+  out.blends = true;
   out.Quad(at(x0, y0), at(x0 + w, y0), at(x0 + w, y0 + h), at(x0, y0 + h), color, uv);
 }
 
@@ -320,6 +322,7 @@ Vector3 LineRenderer::GetPosition(int index) const {
 
 void LineRenderer::Emit(const Camera& camera, WorldGeometry& out) {
   if (positions.size() < 2) return;
+  out.blends = true;
   std::vector<Vector3> pts;
   const Matrix4x4 m = transform()->localToWorldMatrix();
   for (const Vector3& p : positions) pts.push_back(useWorldSpace ? p : Vector3(m * Vector4(p, 1)));
@@ -370,6 +373,7 @@ void TrailRenderer::LateUpdate() {
 
 void TrailRenderer::Emit(const Camera& camera, WorldGeometry& out) {
   if (points_.size() < 2) return;
+  out.blends = true;
   const double now = Application::Current().clock().time;
   std::vector<Vector3> pts;
   std::vector<float> widths;

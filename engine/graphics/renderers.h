@@ -5,11 +5,13 @@
 // Every renderer draws unlit with its first material. The main colour is
 // "_Color" (else "_BaseColor") and the main texture "_MainTex" (else
 // "_BaseMap"), with "_MainTex_ST" as scale and offset; a non-empty property
-// block overrides the material's values. Shaders are names only: the drawing
-// ignores which one a material names.
+// block overrides the material's values. The material's shader name picks one
+// of the built-in shaders (engine/graphics/shading.h).
 //
 // `Emit` gives the renderer's triangles in world space; the presenter asks
-// for them once per camera that sees the object's layer.
+// for them once per camera that sees the object's layer. Meshes are opaque;
+// what blends (sprites, lines, trails, particles, text) says so in its
+// geometry.
 
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
+#include "engine/graphics/shading.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/text_layout.h"
 #include "engine/reflect/class.h"
@@ -41,12 +44,16 @@ struct WorldGeometry {
   std::vector<WorldVertex> vertices;
   std::vector<uint32_t> indices;
   const Texture2D* texture = nullptr;
-  bool ownUV = false;  // uv are final: the material's scale and offset do not apply
+  bool ownUV = false;   // uv are final: the material's scale and offset do not apply
+  bool blends = false;  // drawn with what blends, far to near, without writing depth
+  bool redraw = false;  // another renderer's triangles again: only what the shader adds shows
   void Clear() {
     vertices.clear();
     indices.clear();
     texture = nullptr;
     ownUV = false;
+    blends = false;
+    redraw = false;
   }
   // A quad a, b, c, d counter-clockwise with the uv rectangle (u0, v0)-(u1, v1).
   void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& color,
@@ -75,6 +82,8 @@ class Renderer : public Component {
   Color TintColor() const;
   const Texture2D* MainTexture() const;
   Vector4 MainTextureST() const;
+  // The built-in shader of the first material, with its properties.
+  Shading shading() const { return Shading::Of(sharedMaterial(), &block_); }
 
   virtual void Emit(const Camera& camera, WorldGeometry& out) = 0;
 

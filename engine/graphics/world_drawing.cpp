@@ -1,6 +1,7 @@
 #include "engine/graphics/world_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/graphics/camera.h"
 #include "engine/graphics/renderers.h"
@@ -14,120 +15,85 @@ namespace {
 
 Color Mul(const Color& a, const Color& b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// A corner in view space (z forward), with what it carries to the screen.
-struct Corner {
-  Vector3 view;
-  Color color;
-  Vector2 uv;
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// One renderer's triangles as a camera sees them, before the pass is ordered.
+struct Pending {
+  WorldDrawItem item;
+  int order = 0;
+  float distance = 0;  // of the triangles' middle, along the camera's view
+  size_t sequence = 0;
 };
 
-Corner Between(const Corner& a, const Corner& b, float t) {
-  return Corner{a.view + (b.view - a.view) * t,
-                Color{a.color.r + (b.color.r - a.color.r) * t, a.color.g + (b.color.g - a.color.g) * t,
-                      a.color.b + (b.color.b - a.color.b) * t, a.color.a + (b.color.a - a.color.a) * t},
-                a.uv + (b.uv - a.uv) * t};
-}
-
-// One triangle waiting for the painter: the farthest are drawn first.
-struct Triangle {
-  int order;
-  float depth;
-  size_t sequence;  // renderer, then triangle: ties keep the order they were given
-  const Texture2D* texture;
-  Corner corner[3];
-};
-
-// Cuts a triangle at the near plane: none, one or two triangles in front of it.
-int ClipNear(const Corner in[3], float nearPlane, Corner out[6]) {
-  Corner poly[4];
-  int n = 0;
-  for (int i = 0; i < 3; ++i) {
-    const Corner& a = in[i];
-    const Corner& b = in[(i + 1) % 3];
-    const bool aIn = a.view.z >= nearPlane, bIn = b.view.z >= nearPlane;
-    if (aIn) poly[n++] = a;
-    if (aIn != bIn) poly[n++] = Between(a, b, (nearPlane - a.view.z) / (b.view.z - a.view.z));
-  }
-  if (n < 3) return 0;
-  out[0] = poly[0];
-  out[1] = poly[1];
-  out[2] = poly[2];
-  if (n == 3) return 1;
-  out[3] = poly[0];
-  out[4] = poly[2];
-  out[5] = poly[3];
-  return 2;
-}
-
-void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, WorldDrawList& out) {
+void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, WorldDrawList& out,
+                std::vector<Pending>& pending, WorldGeometry& geometry) {
   const Rect px = camera.pixelRect();
   if (px.width <= 0 || px.height <= 0) return;
-  if (camera.clearFlags == static_cast<int>(CameraClearFlags::SolidColor) ||
-      camera.clearFlags == static_cast<int>(CameraClearFlags::Skybox)) {
-    Color bg = camera.backgroundColor;
-    bg.a = 1;
-    out.clears.push_back(WorldClear{px, bg});
-    out.clearBefore.push_back(out.items.size());
+  WorldPass pass;
+  pass.viewport = px;
+  const int flags = camera.clearFlags;
+  if (flags == static_cast<int>(CameraClearFlags::SolidColor) || flags == static_cast<int>(CameraClearFlags::Skybox)) {
+    pass.clearColor = true;
+    pass.color = camera.backgroundColor;
+    pass.color.a = 1;
   }
+  pass.clearDepth = pass.clearColor || flags == static_cast<int>(CameraClearFlags::Depth);
+
   const Matrix4x4 view = camera.worldToCameraMatrix();
-  const Matrix4x4 projection = camera.projectionMatrix();
-  const float nearPlane = camera.nearClipPlane;
-  std::vector<Triangle> triangles;
-  WorldGeometry geometry;
-  size_t sequence = 0;
+  const Matrix4x4 viewProjection = camera.projectionMatrix() * view;
+  pending.clear();
   for (Renderer* r : renderers) {
     if ((camera.cullingMask & (1 << (r->sceneObject()->layer() & 31))) == 0) continue;
     geometry.Clear();
     r->Emit(camera, geometry);
     if (geometry.indices.empty()) continue;
     const Color tint = r->TintColor();
-    const Texture2D* texture = geometry.texture ? geometry.texture : r->MainTexture();
     const Vector4 st = geometry.ownUV ? Vector4(1, 1, 0, 0) : r->MainTextureST();
+    Pending p;
+    p.item.texture = geometry.texture ? geometry.texture : r->MainTexture();
+    p.item.shading = r->shading();
+    p.item.shading.extraPassesOnly = geometry.redraw && p.item.shading.shader == BuiltInShader::Outline;
+    p.item.blends = geometry.blends || p.item.shading.Blends();
+    p.item.firstIndex = static_cast<uint32_t>(out.indices.size());
+    p.order = r->sortingOrder;
+    p.sequence = pending.size();
+    const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+    float depthSum = 0;
+    for (const WorldVertex& v : geometry.vertices) {
+      out.vertices.push_back(WorldClipVertex{viewProjection * Vector4(v.position, 1), Mul(v.color, tint),
+                                             Vector2(v.uv.x * st.x + st.z, v.uv.y * st.y + st.w)});
+      depthSum += Vector3(view * Vector4(v.position, 1)).z;
+    }
     const size_t count = geometry.vertices.size();
     for (size_t i = 0; i + 2 < geometry.indices.size(); i += 3) {
-      Corner in[3];
-      bool valid = true;
-      for (int k = 0; k < 3; ++k) {
-        const uint32_t index = geometry.indices[i + static_cast<size_t>(k)];
-        if (index >= count) {
-          valid = false;
-          break;
-        }
-        const WorldVertex& v = geometry.vertices[index];
-        in[k] = Corner{Vector3(view * Vector4(v.position, 1)), Mul(v.color, tint),
-                       Vector2(v.uv.x * st.x + st.z, v.uv.y * st.y + st.w)};
-      }
-      if (!valid) continue;
-      Corner clipped[6];
-      const int made = ClipNear(in, nearPlane, clipped);
-      for (int t = 0; t < made; ++t) {
-        Triangle tri{r->sortingOrder, 0, sequence++, texture, {clipped[t * 3], clipped[t * 3 + 1], clipped[t * 3 + 2]}};
-        tri.depth = (tri.corner[0].view.z + tri.corner[1].view.z + tri.corner[2].view.z) / 3;
-        triangles.push_back(tri);
-      }
+      const uint32_t a = geometry.indices[i], b = geometry.indices[i + 1], c = geometry.indices[i + 2];
+      // A triangle that names a vertex it does not have, or one that is not a
+      // place (a script's NaN), is left out rather than drawn wild.
+      if (a >= count || b >= count || c >= count) continue;
+      if (!Finite(geometry.vertices[a].position) || !Finite(geometry.vertices[b].position) ||
+          !Finite(geometry.vertices[c].position))
+        continue;
+      out.indices.push_back(base + a);
+      out.indices.push_back(base + b);
+      out.indices.push_back(base + c);
     }
+    p.item.indexCount = static_cast<uint32_t>(out.indices.size()) - p.item.firstIndex;
+    if (p.item.indexCount == 0) continue;
+    p.distance = count ? depthSum / static_cast<float>(count) : 0;
+    if (!std::isfinite(p.distance)) p.distance = 0;
+    pending.push_back(p);
   }
-  std::sort(triangles.begin(), triangles.end(), [](const Triangle& a, const Triangle& b) {
-    if (a.order != b.order) return a.order < b.order;
-    if (a.depth != b.depth) return a.depth > b.depth;
-    return a.sequence < b.sequence;
+  // The opaque in their order; then what blends, far to near.
+  std::stable_sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) {
+    if (x.item.blends != y.item.blends) return !x.item.blends;
+    if (x.order != y.order) return x.order < y.order;
+    if (x.item.blends && x.distance != y.distance) return x.distance > y.distance;
+    return x.sequence < y.sequence;
   });
-  // Runs of one texture become one item.
-  for (const Triangle& tri : triangles) {
-    if (out.items.empty() || out.items.back().texture != tri.texture || out.items.back().clip.x != px.x ||
-        out.items.back().clip.y != px.y || out.items.back().clip.width != px.width ||
-        out.items.back().clip.height != px.height ||
-        (!out.clearBefore.empty() && out.clearBefore.back() == out.items.size()))
-      out.items.push_back(WorldDrawItem{tri.texture, static_cast<uint32_t>(out.indices.size()), 0, px});
-    for (const Corner& c : tri.corner) {
-      const Vector4 clip = projection * Vector4(c.view, 1);
-      const float w = std::abs(clip.w) > 1e-9f ? clip.w : 1e-9f;
-      const Vector2 screen(px.x + (clip.x / w + 1) * 0.5f * px.width, px.y + (clip.y / w + 1) * 0.5f * px.height);
-      out.indices.push_back(static_cast<uint32_t>(out.vertices.size()));
-      out.vertices.push_back(WorldScreenVertex{screen, c.color, c.uv});
-    }
-    out.items.back().indexCount += 3;
-  }
+  pass.firstItem = out.items.size();
+  for (const Pending& p : pending) out.items.push_back(p.item);
+  pass.itemCount = pending.size();
+  out.passes.push_back(pass);
 }
 
 }  // namespace
@@ -144,11 +110,13 @@ void WorldDrawing::Build(WorldDrawList& out) {
     for (SceneObject* root : s->GetRootGameObjects())
       for (Component* c : root->GetComponentsInChildren(&TypeOf<Renderer>(), false))
         if (c->IsActiveAndEnabled()) renderers.push_back(static_cast<Renderer*>(c));
+  std::vector<Pending> pending;
+  WorldGeometry geometry;
   for (Camera* camera : Camera::allCameras()) {
     if (camera->renderType != static_cast<int>(CameraRenderType::Base)) continue;
-    DrawCamera(*camera, renderers, out);
+    DrawCamera(*camera, renderers, out, pending, geometry);
     for (Camera* overlay : camera->GetCameraStack())
-      if (overlay->IsActiveAndEnabled()) DrawCamera(*overlay, renderers, out);
+      if (overlay->IsActiveAndEnabled()) DrawCamera(*overlay, renderers, out, pending, geometry);
   }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The window, or its headless stand-in: each frame (the Application's
 // drawing phase) it draws what the cameras see of the world and then every
-// canvas over it, and it passes the window's input, focus, size and close on
-// to the Application. Headless, the same drawing goes
-// into a picture in memory, so a screenshot works without a display.
+// canvas over it, through OpenGL ES 3, and it passes the window's input,
+// focus, size and close on to the Application. Headless, the same drawing
+// goes into a picture of an EGL context without a display, so a screenshot
+// works anywhere. When no context can start, one error line says why and
+// nothing is drawn: `drawing()` tells.
 //
 // One presenter an Application at most; it ends with the Application.
 
@@ -35,7 +37,10 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   bool headless() const;
-  // Draws the canvases now (the drawing phase does this every frame).
+  // A drawing context stands; false after the error line of Open.
+  bool drawing() const;
+  // Draws the frame now and waits until its picture is done (the drawing
+  // phase draws every frame without waiting).
   void Draw();
   // The last drawn picture.
   Ref<Texture2D> Capture() const;

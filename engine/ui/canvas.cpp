@@ -98,6 +98,7 @@ void DrawObject(SceneObject* o, const Canvas* canvas, DrawState state, DrawList&
     Material* mat = g->materialForRendering();
     item.texture = g->mainTexture();
     if (!item.texture && mat) item.texture = mat->mainTexture();
+    item.shading = Shading::Of(mat, nullptr);
     item.firstIndex = static_cast<uint32_t>(out.indices.size());
     item.indexCount = static_cast<uint32_t>(mesh.indices.size());
     item.clipped = state.clipped;

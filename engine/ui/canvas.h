@@ -20,6 +20,7 @@
 
 #include "engine/base/maths.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/shading.h"
 #include "engine/graphics/texture.h"
 #include "engine/reflect/class.h"
 #include "engine/scene/component.h"
@@ -92,6 +93,7 @@ struct DrawItem {
   uint32_t indexCount = 0;
   bool clipped = false;
   Rect clip;
+  Shading shading;  // of the graphic's material after its material hooks
 };
 
 struct DrawList {

@@ -165,6 +165,27 @@ TEST(Player, WithoutADisplayItSaysSoOnceAndStillWritesTheScreenshot) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << out;
 }
 
+// Without a drawing context the player says so once and stops: a blank
+// picture would hide it. (No EGL vendor library to be found stands in for a
+// machine without one.)
+TEST(Player, WithoutADrawingContextItSaysWhyAndExitsOne) {
+  Tests::TempFolder project;
+  project.Write("Assets/Scenes/Boot.scene", ReadSample("Assets/Scenes/Controls.scene"));
+  const std::string png = (project.Path() / "shot.png").string();
+  std::string out;
+  EXPECT_EQ(Tests::RunCommand("env __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " + Tests::Quote(gPlayer) + " " +
+                                  Tests::Quote(project.Path()) + " --headless --frames 2 --screenshot " +
+                                  Tests::Quote(png) + " 2>&1",
+                              &out),
+            1)
+      << out;
+  size_t lines = 0;
+  for (size_t at = out.find("[error]"); at != std::string::npos; at = out.find("[error]", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << out;
+  EXPECT_NE(out.find("[error] Presenter: cannot draw: EGL"), std::string::npos) << out;
+  EXPECT_FALSE(std::ifstream(png).good());
+}
+
 size_t FileSize(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream bytes;
