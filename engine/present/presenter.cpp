@@ -69,6 +69,33 @@ struct Slot {
   std::unique_ptr<Presenter> owned;
 };
 
+// EGL's surfaceless display, initialised once for the process: the driver it
+// loads is the process's, as a GPU driver would be, and loading it again for
+// every presenter would only cost time. Main thread.
+EGLDisplay SurfacelessDisplay(std::string& why) {
+  static EGLDisplay display = EGL_NO_DISPLAY;
+  static std::string failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay d = getPlatformDisplay ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                                      : EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!getPlatformDisplay)
+      failure = "EGL has no platform displays";
+    else if (d == EGL_NO_DISPLAY)
+      failure = "EGL has no surfaceless display";
+    else if (!eglInitialize(d, &major, &minor))
+      failure = "EGL does not start (error " + std::to_string(eglGetError()) + ")";
+    else
+      display = d;
+  }
+  why = failure;
+  return display;
+}
+
 // A headless GL ES 3 context: EGL's surfaceless platform, a pbuffer with a
 // 24-bit depth buffer. Mesa's software rasterizer serves it without a display
 // or GPU.
@@ -79,16 +106,9 @@ struct HeadlessContext {
 
   // Empty when it stands, else why not.
   std::string Open(int width, int height) {
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return "EGL has no platform displays";
-    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) return "EGL has no surfaceless display";
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) {
-      display = EGL_NO_DISPLAY;
-      return "EGL does not start (error " + std::to_string(eglGetError()) + ")";
-    }
+    std::string why;
+    display = SurfacelessDisplay(why);
+    if (display == EGL_NO_DISPLAY) return why;
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_PBUFFER_BIT,
                              EGL_RENDERABLE_TYPE,
@@ -124,7 +144,7 @@ struct HeadlessContext {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-    eglTerminate(display);
+    eglReleaseThread();
   }
 };
 
