@@ -2,6 +2,7 @@
 // used from Lua: naming, counting, dependencies, unloading and bad files.
 
 #include <fstream>
+#include <map>
 
 #include "engine/reflect/registry.h"
 #include "engine/scene/scene_object.h"
@@ -134,6 +135,100 @@ TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+}
+
+// No package file is open twice at once.
+void ExpectEachPackageOpenOnce() {
+  std::map<std::string, int> open;
+  for (const auto& p : Engine::ResourcePackage::LoadedPackages()) ++open[p->name()];
+  for (const auto& [name, n] : open) EXPECT_EQ(n, 1) << name;
+}
+
+TEST_F(Packages, ASynchronousLoadOfAPackageInFlightHoldsItsDependenciesLikeAnyOther) {
+  // Q and P both need Items; the script holds Q while it asks P both ways.
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Prefabs/Q.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Parts/p1.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Parts/p2.txt", "two");
+  Play();
+  const std::string parts = BundleConfig::GetBundleName("parts/p1");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  Frames(1);  // past the queue's first serving
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    q = RM.LoadAsset("Prefabs/Q")
+    RM.LoadAsync("Parts/p1", function(p) delivered = p end)
+  )");
+  ASSERT_FALSE(BundleMgr::TryGetLoaded(parts));  // its file is in flight
+  Run("two = RM.LoadAsset('Parts/p2')");
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);  // Q's package and P
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Parts/p2')"));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+  EXPECT_FALSE(RunBool("return Host.Drask.Utils.EngineUtils.IsNull(q.root:GetComponent(Host.Tests.AssetHolder).held)"));
+  // The routine that owned the request delivers P all the same.
+  for (int i = 0; i < 10 && !RunBool("return delivered ~= nil"); ++i) Frames(1);
+  EXPECT_TRUE(RunBool("return delivered ~= nil and not Host.Drask.Utils.EngineUtils.IsNull(delivered)"));
+  EXPECT_TRUE(BundleMgr::TryGetLoaded(parts));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Prefabs/Q')"));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);  // P, loaded without a reference, still holds it
+  EXPECT_FALSE(RunBool("return RM.Release('Prefabs/Q')"));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+}
+
+TEST_F(Packages, APackageInFlightLoadedAtOnceAndKeptIsRecordedOnceWithOneHoldOnItsDependency) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Parts/p1.prefab", Holder("Tables/Items"));
+  Play();
+  const std::string parts = BundleConfig::GetBundleName("parts/p1");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  Frames(1);
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    RM.LoadAsync("Parts/p1", function(p) delivered = p end)
+    one = RM.LoadAsset("Parts/p1")
+  )");
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+  for (int i = 0; i < 10 && !RunBool("return delivered ~= nil"); ++i) Frames(1);
+  EXPECT_TRUE(RunBool("return delivered ~= nil"));
+  // The routine found the package recorded and loaded its dependency no second time.
+  EXPECT_EQ(BundleMgr::RefCountOf(parts), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Parts/p1')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(parts));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(items));
+}
+
+TEST_F(Packages, TwoAsynchronousLoadsOfACircleStartedTogetherEndWithTheirLastRelease) {
+  Asset("Assets/BundleResources/North/A.prefab", Holder("South/text"));
+  Asset("Assets/BundleResources/North/text.txt", "north");
+  Asset("Assets/BundleResources/South/B.prefab", Holder("North/text"));
+  Asset("Assets/BundleResources/South/text.txt", "south");
+  Play();
+  const std::string north = BundleConfig::GetBundleName("north/a");
+  const std::string south = BundleConfig::GetBundleName("south/b");
+  Frames(1);
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    got = 0
+    RM.LoadAsync("North/A", function(p) got = got + 1 end)
+    RM.LoadAsync("South/B", function(p) got = got + 1 end)
+  )");
+  for (int i = 0; i < 20 && RunInt("return got") < 2; ++i) Frames(1);
+  ASSERT_EQ(RunInt("return got"), 2);
+  ExpectEachPackageOpenOnce();
+  // One of the two holds the other, never both.
+  EXPECT_EQ(BundleMgr::RefCountOf(north) + BundleMgr::RefCountOf(south), 1u);
+  Run("a = RM.LoadAsset('North/A') b = RM.LoadAsset('South/B')");
+  EXPECT_EQ(RunText("return a.root:GetComponent(Host.Tests.AssetHolder).held.text"), "south");
+  EXPECT_TRUE(RunBool("return RM.Release('North/A') and RM.Release('South/B')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+  EXPECT_EQ(BundleMgr::RefCountOf(north), 0u);
+  EXPECT_EQ(BundleMgr::RefCountOf(south), 0u);
 }
 
 // A release that finds no reference to give back says why and changes no count.
