@@ -347,6 +347,11 @@ TEST_F(Packages, WhatNothingReferencesIsUnloadedEverySixtySecondsOfGameTime) {
   EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
   EXPECT_FALSE(held->IsDestroyed());
   EXPECT_EQ(bundle->LoadAsset("tables/spare").Get() != nullptr, true);  // read again on demand
+  // A script asks for the same at once, as the scene switch does.
+  log_.Expect("ResourcesUnloadUnusedAssets! use");
+  Run("Host.Drask.Utils.EngineUtils.ResourcesUnloadUnusedAssets()");
+  EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
+  EXPECT_FALSE(held->IsDestroyed());
 }
 
 TEST_F(Packages, AnAndroidBuildReadsItsPackagesInsideTheApplicationArchive) {
