@@ -65,6 +65,8 @@ TEST_F(Packages, AnAssetLoadsByPathInAnyCaseAndItsLastReleaseUnloadsThePackage) 
 
 TEST_F(Packages, TextAssetsGiveBytesTextAndLinesAndScriptsComeFromLuac) {
   Asset("Assets/BundleResources/Tables/lines.txt", "\xEF\xBB\xBFone\r\ntwo\rthree\n\n");
+  // UTF-16 big-endian "x\n" then U+0A0A, whose bytes are both line feeds.
+  Asset("Assets/BundleResources/Tables/wide.txt", std::string("\xFE\xFF\0x\0\n\x0A\x0A", 8));
   Asset("Assets/Game/Scripts/LuaScripts/Shared/proto/login.lua", "return 'shared login'");
   Asset("Assets/Game/Scripts/LuaScripts/Game/ui/main/view.lua", "return 'game view'");
   Asset("Assets/Game/Scripts/LuaScripts/Local/ui/main/view.lua", "return 'local view'");
@@ -72,6 +74,8 @@ TEST_F(Packages, TextAssetsGiveBytesTextAndLinesAndScriptsComeFromLuac) {
   EXPECT_TRUE(RunBool("return booted"));
   EXPECT_EQ(RunText("return table.concat(Host.Drask.Resource.ResourceManager.LoadAllLines('Tables/lines'), '|')"),
             "one|two|three|");
+  EXPECT_EQ(RunText("return table.concat(Host.Drask.Resource.ResourceManager.LoadAllLines('Tables/wide'), '|')"),
+            "x|\xE0\xA8\x8A");
   // The later script folder wins; shared scripts are found by both paths.
   EXPECT_EQ(RunText("return require 'ui.main.view'"), "local view");
   EXPECT_EQ(RunText("return require 'proto.login'"), "shared login");
