@@ -219,7 +219,11 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::st
       ResourcePackage::OpenAsync(full, 0, static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath)));
   State().loadedRequests[relPath] = request;
   State().loadedTasks[relPath] = request;
-  while (!request->isDone()) co_yield nullptr;
+  // At least until the next frame, however fast the file opens, so that the
+  // request is in flight for whatever else runs in this one.
+  do {
+    co_yield nullptr;
+  } while (!request->isDone());
   // The entries under the name are this routine's unless a reset has handed
   // them to whoever asked since.
   auto endTask = [&relPath, &request] {

@@ -31,6 +31,13 @@ std::string Holder(const std::string& ref) {
          ref + R"("}}}]}]})";
 }
 
+// No package file is open twice at once.
+void ExpectEachPackageOpenOnce() {
+  std::map<std::string, int> open;
+  for (const auto& p : Engine::ResourcePackage::LoadedPackages()) ++open[p->name()];
+  for (const auto& [name, n] : open) EXPECT_EQ(n, 1) << name;
+}
+
 class Packages : public Tests::PackedGame {
  protected:
   void Play() {
@@ -112,6 +119,36 @@ TEST_F(Packages, DependenciesLoadWithThePackageAndGoWithItsLastRelease) {
   EXPECT_TRUE(RunBool("return cart.transform ~= nil"));  // the copy outlives its template
 }
 
+TEST_F(Packages, AFullReleaseWhileDependenciesLoadLeavesNoCountOrHoldBehind) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Parts/Wheel.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Prefabs/Cart.prefab", Holder("Parts/Wheel"));
+  Play();
+  const std::string cart = BundleConfig::GetBundleName("prefabs/cart");
+  const std::string wheel = BundleConfig::GetBundleName("parts/wheel");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  log_.Expect("^LoadBundleAsync AssetBundle Is Null");
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    RM.LoadAsync('Prefabs/Cart', function(p) delivered = tostring(p) end)
+    RM.DisposeAll() RM.PreloadManifest()
+  )");
+  Frames(10);
+  EXPECT_EQ(RunText("return delivered"), "nil");
+  EXPECT_TRUE(BundleMgr::LoadedBundleNames().empty());
+  EXPECT_TRUE(BundleMgr::BundleRefInfos().empty());
+  // Loads after it count from nothing and end with their release.
+  Run("c = RM.LoadAsset('Prefabs/Cart')");
+  EXPECT_EQ(BundleMgr::RefCountOf(cart), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(wheel), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Prefabs/Cart')"));
+  EXPECT_TRUE(BundleMgr::LoadedBundleNames().empty());
+  EXPECT_TRUE(BundleMgr::BundleRefInfos().empty());
+  EXPECT_FALSE(RunBool("return RM.Release('Prefabs/Cart')"));  // a release of a destroyed asset
+}
+
 TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   // Each package's template holds a text of the other package.
   Asset("Assets/BundleResources/North/A.prefab", Holder("South/text"));
@@ -139,13 +176,6 @@ TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
-}
-
-// No package file is open twice at once.
-void ExpectEachPackageOpenOnce() {
-  std::map<std::string, int> open;
-  for (const auto& p : Engine::ResourcePackage::LoadedPackages()) ++open[p->name()];
-  for (const auto& [name, n] : open) EXPECT_EQ(n, 1) << name;
 }
 
 TEST_F(Packages, ASynchronousLoadOfAPackageInFlightHoldsItsDependenciesLikeAnyOther) {
