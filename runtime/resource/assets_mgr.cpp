@@ -24,9 +24,7 @@ void AsyncResItem::Describe(Engine::Class<AsyncResItem, Engine::Object>& type) {
   type.Property<&AsyncResItem::GetCallback, &AsyncResItem::SetCallback>("Callback");
 }
 
-AsyncResItem::Callback AsyncResItem::GetCallback() const {
-  return Callbacks.empty() ? Callback() : Callbacks.front();
-}
+AsyncResItem::Callback AsyncResItem::GetCallback() const { return Callbacks.empty() ? Callback() : Callbacks.front(); }
 
 void AsyncResItem::SetCallback(const Callback& callback) {
   Callbacks.clear();

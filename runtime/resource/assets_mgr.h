@@ -81,8 +81,7 @@ class AssetsMgr : public SingletonComponent<AssetsMgr> {
   Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName);
   // The same, telling whether the atlas was loaded for it: that took one
   // reference on the atlas besides the one on the sprite's entry.
-  Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName,
-                                         bool& atlasTaken);
+  Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName, bool& atlasTaken);
   using SpriteCallback = Engine::Delegate<void(Engine::Ref<Engine::Sprite>)>;
   void LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName, const SpriteCallback& callback);
   Engine::SceneObject* Instantiate(const std::string& path);

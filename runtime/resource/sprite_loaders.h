@@ -66,7 +66,7 @@ class SpriteKeyLoader : public Engine::Component {
 
   bool isCreated_ = false;
   std::string spriteKey_;
-  std::string atlasKey_;   // the atlas whose reference the load took; empty while none is held
+  std::string atlasKey_;    // the atlas whose reference the load took; empty while none is held
   std::string spriteHeld_;  // the cache key of the sprite whose reference is held, or empty
 
  protected:

@@ -97,9 +97,8 @@ TEST_F(FileUtilsScriptTest, ExtractionNeverWritesThroughALink) {
     const char* link;
     const char* to;
   };
-  const Case cases[] = {{"out/dang", "../outside/new.txt"},
-                        {"out/dang", "../outside/present.txt"},
-                        {"out/gone", "../outside/newdir"}};
+  const Case cases[] = {
+      {"out/dang", "../outside/new.txt"}, {"out/dang", "../outside/present.txt"}, {"out/gone", "../outside/newdir"}};
   for (const auto& c : cases) {
     fs::remove_all(project_ / "out");
     fs::create_directories(project_ / "out");
@@ -118,8 +117,7 @@ TEST_F(FileUtilsScriptTest, AMirrorIntoOrOutOfItsOwnFolderIsRefused) {
   project_.Write("t/sub/a.txt", "a");
   project_.Write("t/b.txt", "b");
   fs::create_directory_symlink(project_ / "t", project_ / "alias");
-  const char* cases[][2] = {
-      {"t/sub", "t"}, {"t", "t/sub"}, {"t", "t/"}, {"t/sub", "alias"}, {"t/./sub/", "t/sub/../"}};
+  const char* cases[][2] = {{"t/sub", "t"}, {"t", "t/sub"}, {"t", "t/"}, {"t/sub", "alias"}, {"t/./sub/", "t/sub/../"}};
   for (const auto& c : cases) {
     log_.Expect("^CopyDir: .* lie one inside the other; nothing is copied$");
     Run(std::string("F.CopyDir(root .. '") + c[0] + "', root .. '" + c[1] + "', nil, true)");

@@ -64,7 +64,8 @@ TEST_F(Paths, SharedLinesOfEachEncodingSplitAsText) {
   const std::u16string text = u"one\r\n\u010a\u4e00\rthree \U0001F600\n";
   project_.Write("Assets/Game/Scripts/LuaScripts/Shared/le.csv", utf16(text, false));
   project_.Write("Assets/Game/Scripts/LuaScripts/Shared/be.csv", utf16(text, true));
-  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/u8.csv", "\xEF\xBB\xBFone\r\n\xC4\x8A\xE4\xB8\x80\rthree \xF0\x9F\x98\x80\n");
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/u8.csv",
+                 "\xEF\xBB\xBFone\r\n\xC4\x8A\xE4\xB8\x80\rthree \xF0\x9F\x98\x80\n");
   Launch("M = Host.Drask.Resource.ResourceManager");
   for (const char* file : {"le.csv", "be.csv", "u8.csv"}) {
     EXPECT_EQ(RunText(std::string("return table.concat(M.LoadSharedAllLines('") + file + "'), '|')"),
@@ -72,9 +73,11 @@ TEST_F(Paths, SharedLinesOfEachEncodingSplitAsText) {
         << file;
   }
   // An odd last byte and a lone surrogate become the replacement character.
-  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/bad.csv", std::string("\xFF\xFE" "a\0\x00\xD8" "b", 7));
-  EXPECT_EQ(RunText("return table.concat(M.LoadSharedAllLines('bad.csv'), '|')"),
-            "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/bad.csv", std::string("\xFF\xFE"
+                                                                              "a\0\x00\xD8"
+                                                                              "b",
+                                                                              7));
+  EXPECT_EQ(RunText("return table.concat(M.LoadSharedAllLines('bad.csv'), '|')"), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(Paths, TheEditorFindsAFileOfAnotherLetterCaseAndSaysSo) {
