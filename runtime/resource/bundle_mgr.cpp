@@ -228,8 +228,6 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::st
   // them to whoever asked since.
   auto endTask = [&relPath, &request] {
     MgrState& st = State();
-    if (auto it = st.loadedRequests.find(relPath); it != st.loadedRequests.end() && it->second == request)
-      st.loadedRequests.erase(it);
     if (auto it = st.loadedTasks.find(relPath); it != st.loadedTasks.end() && it->second == request)
       st.loadedTasks.erase(it);
   };
