@@ -143,15 +143,23 @@ TEST_F(Sprites, EachLoaderGivesBackExactlyWhatItsLoadTook) {
   EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 0u);
   EXPECT_FALSE(Drask::Resource::Bundle::BundleMgr::TryGetLoaded(atlasBundle));
 
-  // A script's own reference on an atlas stays with the script.
+  // A script's own reference on an atlas stays with the script, also when a
+  // loader's sprite of the same name comes from another atlas's cache entry.
   Run(R"(
     held = RM.LoadAsset('Atlas/Other')
+    shown = loaderWith('Common$blue')
     third = loaderWith('Other$blue')
+    fourth = loaderWith('Other$red')
     E.SceneObject.Destroy(third)
+    E.SceneObject.Destroy(fourth)
   )");
   Frames(1);
   EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/other"), 1u);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("blue"), 1u);  // the loader still showing it
   EXPECT_TRUE(RunBool("return RM.Release('Atlas/Other')"));
+  Run("E.SceneObject.Destroy(shown)");
+  Frames(1);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("blue"), 0u);
   EXPECT_FALSE(Drask::Resource::Bundle::BundleMgr::TryGetLoaded(atlasBundle));
 }
 
