@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/resource_package.h"
 #include "engine/base/error.h"
 #include "engine/base/files.h"
 #include "engine/base/launch.h"
@@ -180,6 +181,8 @@ void EngineUtils::HeapGc() {
 
 void EngineUtils::ResourcesUnloadUnusedAssets() {
   const auto start = std::chrono::steady_clock::now();
+  // Built-in resources and package assets alike.
+  Engine::ResourcePackage::UnloadUnusedAssets();
   Engine::Resources::UnloadUnused();
   Engine::Log::Infof("ResourcesUnloadUnusedAssets! use {} ms", MillisecondsSince(start));
 }

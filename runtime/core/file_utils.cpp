@@ -29,6 +29,16 @@ auto Guard(F&& chore) -> decltype(chore()) {
   }
 }
 
+// Whether two folders (absolute, with links resolved) are the same or one
+// lies inside the other.
+bool Nested(const fs::path& a, const fs::path& b) {
+  auto within = [](const fs::path& inner, const fs::path& outer) {
+    const fs::path relative = inner.lexically_relative(outer);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  return within(a, b) || within(b, a);
+}
+
 bool IsFile(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
@@ -237,6 +247,13 @@ void FileUtils::CopyDir(const std::string& source, const std::string& target, co
     const bool useIgnores = ignores && !ignores->empty();
     const fs::path sourceRoot = Normalised(source);
     const fs::path targetRoot = Normalised(target);
+    // The final sweep deletes what the source does not have: with one folder
+    // inside the other (or both the same) it would delete the source's own
+    // files, or the copying would feed on itself.
+    if (Nested(sourceRoot, targetRoot)) {
+      Engine::Log::Error("CopyDir: " + source + " and " + target + " lie one inside the other; nothing is copied");
+      return;
+    }
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(sourceRoot)) {
       if (entry.is_regular_file()) files.push_back(entry.path());

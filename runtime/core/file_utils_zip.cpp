@@ -1,6 +1,8 @@
 // Zip archives over libzip: packing folders and extracting archives from a
 // path, a stream or bytes in memory.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/base/error.h"
@@ -64,6 +67,27 @@ bool Inside(const fs::path& root, const fs::path& path) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// The first link on an entry's way below `root` that extraction must not
+// pass: one that leads nowhere (a file or folder made through it would land
+// wherever it points), or, for a file entry, the file itself. A link to a
+// folder that exists is followed; where it leads is checked afterwards.
+std::optional<fs::path> DanglingOrLastLink(const fs::path& root, const fs::path& relative, bool isFolder) {
+  fs::path at = root;
+  auto part = relative.begin();
+  while (part != relative.end()) {
+    at /= *part;
+    ++part;
+    std::error_code ec;
+    const fs::file_status own = fs::symlink_status(at, ec);
+    if (ec || !fs::exists(own)) return std::nullopt;  // nothing on disk from here on
+    if (!fs::is_symlink(own)) continue;
+    const bool last = part == relative.end() || (part->empty() && std::next(part) == relative.end());
+    if (last && !isFolder) return at;
+    if (!fs::exists(fs::status(at, ec))) return at;
+  }
+  return std::nullopt;
+}
+
 // The reasons an entry is not extracted; each ends the extraction.
 [[nodiscard]] bool Refuse(const std::string& message) {
   Engine::Log::Errorf("[UnzipFile]: {}", message);
@@ -79,8 +103,16 @@ bool ExtractFile(zip_t* archive, zip_uint64_t index, const fs::path& target) {
     zip_error_t* error = zip_get_error(archive);
     throw ArchiveReadError(zip_error_strerror(error), zip_error_code_zip(error));
   }
-  std::unique_ptr<FILE, FileCloser> out(std::fopen(target.c_str(), "wb"));
-  if (!out) return Refuse("cannot create " + target.string() + ": " + std::strerror(errno));
+  // Never through a link: one that appeared since the entry's path was
+  // checked fails the open instead of leading elsewhere.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return Refuse("cannot create " + target.string() + ": " + std::strerror(errno));
+  std::unique_ptr<FILE, FileCloser> out(::fdopen(fd, "wb"));
+  if (!out) {
+    const int cause = errno;
+    ::close(fd);
+    return Refuse("cannot create " + target.string() + ": " + std::strerror(cause));
+  }
   std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
   auto dropPartial = [&] {
     out.reset();
@@ -155,6 +187,9 @@ bool Extract(zip_t* archive, const std::string& outputPath, const std::string& p
       return Refuse("entry " + name + " lies outside " + outputPath);
     }
     const fs::path target = root / relative;
+    if (const std::optional<fs::path> link = DanglingOrLastLink(root, relative, isFolder)) {
+      return Refuse("entry " + name + " meets the link " + link->string());
+    }
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(target, ec);
     if (ec || !(resolved == root || Inside(root, resolved))) {

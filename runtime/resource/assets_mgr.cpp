@@ -21,6 +21,14 @@ void AsyncResItem::Describe(Engine::Class<AsyncResItem, Engine::Object>& type) {
   type.Field<&AsyncResItem::DownloadedBytes>("DownloadedBytes", Engine::kScripted);
   type.Field<&AsyncResItem::TotalBytes>("TotalBytes", Engine::kScripted);
   type.Field<&AsyncResItem::Success>("Success", Engine::kScripted);
+  type.Property<&AsyncResItem::GetCallback, &AsyncResItem::SetCallback>("Callback");
+}
+
+AsyncResItem::Callback AsyncResItem::GetCallback() const { return Callbacks.empty() ? Callback() : Callbacks.front(); }
+
+void AsyncResItem::SetCallback(const Callback& callback) {
+  Callbacks.clear();
+  if (callback) Callbacks.push_back(callback);
 }
 
 namespace Drask::Resource {
@@ -83,7 +91,8 @@ void AssetsMgr::Describe(Engine::Class<AssetsMgr, SingletonComponent<AssetsMgr>>
   type.Method<&AssetsMgr::LoadAsset>("LoadAsset").Defaults(std::string());
   type.Method<&AssetsMgr::LoadAssetAsync>("LoadAssetAsync");
   type.Method<&AssetsMgr::LoadUISound>("LoadUISound").Defaults(std::string());
-  type.Method<&AssetsMgr::LoadSprite>("LoadSprite");
+  type.Method<Engine::Pick<Ref<Engine::Sprite>(const std::string&, const std::string&)>(&AssetsMgr::LoadSprite)>(
+      "LoadSprite");
   type.Method<&AssetsMgr::LoadSpriteAsync>("LoadSpriteAsync");
   type.Method<&AssetsMgr::Instantiate>("Instantiate");
   type.Method<&AssetsMgr::CustomInstantiate>("CustomInstantiate");
@@ -154,8 +163,17 @@ Ref<Engine::Sprite> AssetsMgr::TakeSprite(const Ref<Engine::Object>& atlas, cons
 }
 
 Ref<Engine::Sprite> AssetsMgr::LoadSprite(const std::string& atlasName, const std::string& spriteName) {
+  bool atlasTaken = false;
+  return LoadSprite(atlasName, spriteName, atlasTaken);
+}
+
+Ref<Engine::Sprite> AssetsMgr::LoadSprite(const std::string& atlasName, const std::string& spriteName,
+                                          bool& atlasTaken) {
+  atlasTaken = false;
   if (Ref<Engine::Sprite> cached = CachedSprite(spriteName)) return cached;
-  return TakeSprite(LoadAsset(Engine::ToLower(atlasName), ""), atlasName, spriteName);
+  Ref<Engine::Asset> atlas = LoadAsset(Engine::ToLower(atlasName), "");
+  atlasTaken = static_cast<bool>(atlas);
+  return TakeSprite(atlas, atlasName, spriteName);
 }
 
 void AssetsMgr::LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName,

@@ -30,6 +30,11 @@ class AsyncResItem : public Engine::Object {
   Engine::Ref<Engine::Object> Result;
   std::string RelPath;
   std::vector<Callback> Callbacks;  // every request's callback, in request order
+  // The callbacks as scripts see them: reading gives the first request's
+  // callback (a script reads back the function it gave), none when there is
+  // none; assigning replaces them all, nil clears them.
+  Callback GetCallback() const;
+  void SetCallback(const Callback& callback);
   int64_t DownloadedBytes = 0;
   int64_t TotalBytes = 0;
   bool Success = false;
@@ -74,6 +79,9 @@ class AssetsMgr : public SingletonComponent<AssetsMgr> {
   // name, so a name asked for from a second atlas is the first atlas's sprite
   // while that entry is cached. The atlas keeps the reference its load took.
   Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName);
+  // The same, telling whether the atlas was loaded for it: that took one
+  // reference on the atlas besides the one on the sprite's entry.
+  Engine::Ref<Engine::Sprite> LoadSprite(const std::string& atlasName, const std::string& spriteName, bool& atlasTaken);
   using SpriteCallback = Engine::Delegate<void(Engine::Ref<Engine::Sprite>)>;
   void LoadSpriteAsync(const std::string& atlasName, const std::string& spriteName, const SpriteCallback& callback);
   Engine::SceneObject* Instantiate(const std::string& path);

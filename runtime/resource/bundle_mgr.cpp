@@ -22,10 +22,13 @@ struct MgrState {
   std::map<std::string, Ref<ResourcePackage>> loadedBundles;
   std::map<std::string, Ref<PackageLoadRequest>> loadedRequests;
   std::map<std::string, Ref<PackageLoadRequest>> loadedTasks;
-  // The packages whose dependencies are being loaded or released, outermost
-  // first: a dependency already on the chain is skipped both ways, so a
-  // circle in the manifest neither recurses nor holds its own packages.
-  std::vector<std::string> chain;
+  // The dependencies that each package's loads have retained, one entry a
+  // reference; its last release gives back exactly these. A dependency that
+  // already holds the package, directly or further down, is not retained
+  // again, so the holds never form a circle, whichever road loaded them.
+  std::map<std::string, std::vector<std::string>> holds;
+  // Counts the resets: a routine that outlives one leaves the state alone.
+  uint64_t generation = 0;
   Ref<ResourcePackage> mainPackage;
   Ref<Engine::PackageManifest> manifest;
   std::map<std::string, Ref<BundleAsset>> cache;
@@ -119,14 +122,16 @@ Ref<ResourcePackage> BundleMgr::Load(const std::string& relPath, bool isDeep) {
     if (isDeep) Retain(relPath);
     return it->second;
   }
+  Ref<ResourcePackage> bundle;
   if (auto it = s.loadedRequests.find(relPath); it != s.loadedRequests.end()) {
-    // The routine that owns the request records the package when it resumes;
-    // a deep load holds its reference from now, as it will give one back.
-    Ref<PackageLoadRequest> request = it->second;
-    if (isDeep) Retain(relPath);
-    return request->assetBundle();
+    // Asking the request finishes its file at once. The package is recorded
+    // and its dependencies loaded here, as for any other load; the routine
+    // that owns the request finds it recorded when it resumes. A package
+    // that a release has unloaded since is opened anew below.
+    bundle = Ref<PackageLoadRequest>(it->second)->assetBundle();
+    if (bundle && bundle->IsUnloaded()) bundle = nullptr;
   }
-  Ref<ResourcePackage> bundle = LoadBundleFromFile(relPath);
+  if (!bundle) bundle = LoadBundleFromFile(relPath);
   if (!bundle) return nullptr;
   if (!s.loadedBundles.contains(relPath)) {
     s.loadedBundles[relPath] = bundle;
@@ -144,14 +149,62 @@ Engine::Routine BundleMgr::LoadAsync(std::string relPath, bool isDeep) {
   return LoadAsyncOn(std::move(relPath), isDeep, {});
 }
 
-Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::vector<std::string> chain) {
+namespace {
+
+// Whether `from` holds `to`, directly or through the packages it holds.
+bool HoldsOn(const std::string& from, const std::string& to) {
+  const auto& holds = State().holds;
+  std::vector<std::string> todo{from};
+  std::set<std::string> seen;
+  while (!todo.empty()) {
+    const std::string at = std::move(todo.back());
+    todo.pop_back();
+    if (!seen.insert(at).second) continue;
+    auto it = holds.find(at);
+    if (it == holds.end()) continue;
+    for (const std::string& held : it->second) {
+      if (held == to) return true;
+      todo.push_back(held);
+    }
+  }
+  return false;
+}
+
+// Whether `holder` may hold `dep`: not itself, nor a package that already
+// holds it.
+bool MayHold(const std::string& holder, const std::string& dep) { return dep != holder && !HoldsOn(dep, holder); }
+
+void DropHold(const std::string& holder, const std::string& dep) {
+  auto& holds = State().holds;
+  auto it = holds.find(holder);
+  if (it == holds.end()) return;
+  auto at = std::find(it->second.rbegin(), it->second.rend(), dep);
+  if (at != it->second.rend()) it->second.erase(std::next(at).base());
+}
+
+}  // namespace
+
+// The reference of a deep load: on behalf of `holder` (a package whose
+// dependencies are loading) unless that would close a circle, else the
+// caller's own.
+void BundleMgr::TakeHold(const std::string& relPath, const std::string& holder) {
+  if (!holder.empty()) {
+    if (!MayHold(holder, relPath)) return;
+    State().holds[holder].push_back(relPath);
+  }
+  Retain(relPath);
+}
+
+Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::string holder) {
   if (State().loadedBundles.contains(relPath)) {
-    if (isDeep) Retain(relPath);
+    if (isDeep) TakeHold(relPath, holder);
     co_return;
   }
+  const uint64_t generation = State().generation;
   if (State().loadedTasks.contains(relPath)) {
     while (State().loadedTasks.contains(relPath)) co_yield nullptr;
-    if (State().loadedBundles.contains(relPath) && isDeep) Retain(relPath);
+    if (State().generation != generation) co_return;
+    if (State().loadedBundles.contains(relPath) && isDeep) TakeHold(relPath, holder);
     co_return;
   }
   const std::string relFile = ResPathMgr::BundlePathRelative() + relPath;
@@ -166,32 +219,50 @@ Engine::Routine BundleMgr::LoadAsyncOn(std::string relPath, bool isDeep, std::ve
       ResourcePackage::OpenAsync(full, 0, static_cast<uint64_t>(Utils::FileUtils::FileOffset(relPath)));
   State().loadedRequests[relPath] = request;
   State().loadedTasks[relPath] = request;
-  while (!request->isDone()) co_yield nullptr;
+  // At least until the next frame, however fast the file opens, so that the
+  // request is in flight for whatever else runs in this one.
+  do {
+    co_yield nullptr;
+  } while (!request->isDone());
+  // The entries under the name are this routine's unless a reset has handed
+  // them to whoever asked since.
+  auto endTask = [&relPath, &request] {
+    MgrState& st = State();
+    if (auto it = st.loadedTasks.find(relPath); it != st.loadedTasks.end() && it->second == request)
+      st.loadedTasks.erase(it);
+  };
   MgrState& s = State();
-  // A reset meanwhile has forgotten this request; the entries now belong to
-  // whoever asked since, and are left alone.
   if (auto it = s.loadedRequests.find(relPath); it != s.loadedRequests.end() && it->second == request)
     s.loadedRequests.erase(it);
   Ref<ResourcePackage> bundle = request->assetBundle();
-  if (!bundle) {
-    if (auto it = s.loadedTasks.find(relPath); it != s.loadedTasks.end() && it->second == request)
-      s.loadedTasks.erase(it);
+  if (s.generation != generation || !bundle) {
+    endTask();  // a reset unloaded the package meanwhile, or the file did not load
     co_return;
   }
-  if (!s.loadedBundles.contains(relPath)) {
-    if (bundle->IsUnloaded()) {
-      // Unloaded by a reset while it was in flight.
-      if (auto it = s.loadedTasks.find(relPath); it != s.loadedTasks.end() && it->second == request)
-        s.loadedTasks.erase(it);
-      co_return;
-    }
-    s.loadedBundles[relPath] = bundle;
-    if (isDeep) Retain(relPath);
+  if (s.loadedBundles.contains(relPath)) {
+    // A synchronous load took the package from the request meanwhile and
+    // loaded its dependencies; only this load's own reference is left.
+    endTask();
+    if (isDeep) TakeHold(relPath, holder);
+    co_return;
   }
-  co_yield LoadDependenciesAsyncOn(relPath, chain);
-  MgrState& after = State();
-  if (auto it = after.loadedTasks.find(relPath); it != after.loadedTasks.end() && it->second == request)
-    after.loadedTasks.erase(it);
+  if (bundle->IsUnloaded()) {
+    // Taken by a synchronous load and unloaded again by a release: open anew.
+    endTask();
+    if (!isDeep) {
+      Load(relPath, false);
+    } else if (holder.empty()) {
+      Load(relPath, true);
+    } else if (MayHold(holder, relPath)) {
+      State().holds[holder].push_back(relPath);
+      if (!Load(relPath, true)) DropHold(holder, relPath);
+    }
+    co_return;
+  }
+  s.loadedBundles[relPath] = bundle;
+  if (isDeep) TakeHold(relPath, holder);
+  co_yield LoadDependenciesAsync(relPath);
+  endTask();
 }
 
 bool BundleMgr::TryGet(const std::string& relPath, Ref<ResourcePackage>& bundle) {
@@ -240,31 +311,16 @@ void BundleMgr::Release(const std::string& relPath) {
   }
 }
 
-namespace {
-
-struct OnChain {
-  explicit OnChain(const std::string& name) { State().chain.push_back(name); }
-  OnChain(const OnChain&) = delete;
-  OnChain& operator=(const OnChain&) = delete;
-  ~OnChain() { State().chain.pop_back(); }
-  static bool Holds(const std::string& name) {
-    const auto& c = State().chain;
-    return std::find(c.begin(), c.end(), name) != c.end();
-  }
-};
-
-}  // namespace
-
 void BundleMgr::ReleaseDependencies(const std::string& relPath) {
-  OnChain guard(relPath);
-  for (const std::string& dep : GetDependencies(relPath)) {
-    if (OnChain::Holds(dep)) continue;
-    MgrState& s = State();
-    auto it = s.bundleRefs.find(dep);
-    if (it == s.bundleRefs.end() || it->second->RefCount == 0) continue;
-    // Only a count that this release brings to 0 goes on down, so a circle
-    // in the manifest ends.
-    if (--it->second->RefCount == 0) {
+  MgrState& s = State();
+  auto it = s.holds.find(relPath);
+  if (it == s.holds.end()) return;
+  const std::vector<std::string> held = std::move(it->second);
+  s.holds.erase(it);
+  for (const std::string& dep : held) {
+    auto ref = s.bundleRefs.find(dep);
+    if (ref == s.bundleRefs.end() || ref->second->RefCount == 0) continue;
+    if (--ref->second->RefCount == 0) {
       UnloadBundle(dep);
       ReleaseDependencies(dep);
     }
@@ -295,21 +351,20 @@ std::vector<std::string> BundleMgr::GetDependencies(const std::string& relPath) 
 }
 
 void BundleMgr::LoadDependencies(const std::string& relPath) {
-  OnChain guard(relPath);
-  for (const std::string& dep : GetDependencies(relPath))
-    if (!OnChain::Holds(dep)) Load(dep, true);
+  for (const std::string& dep : GetDependencies(relPath)) {
+    if (!MayHold(relPath, dep)) continue;
+    // Held before it loads, so that its own dependencies see the hold.
+    State().holds[relPath].push_back(dep);
+    if (!Load(dep, true)) DropHold(relPath, dep);
+  }
 }
 
 Engine::Routine BundleMgr::LoadDependenciesAsync(std::string relPath) {
-  return LoadDependenciesAsyncOn(std::move(relPath), {});
-}
-
-// A routine spans frames, so its chain travels with it rather than in the state.
-Engine::Routine BundleMgr::LoadDependenciesAsyncOn(std::string relPath, std::vector<std::string> chain) {
-  chain.push_back(relPath);
+  const uint64_t generation = State().generation;
   for (const std::string& dep : GetDependencies(relPath)) {
-    if (std::find(chain.begin(), chain.end(), dep) != chain.end()) continue;
-    co_yield LoadAsyncOn(dep, true, chain);
+    if (State().generation != generation) co_return;
+    if (!MayHold(relPath, dep)) continue;
+    co_yield LoadAsyncOn(dep, true, relPath);
   }
 }
 
@@ -324,6 +379,8 @@ void BundleMgr::Reset() {
   s.bundleRefs.clear();
   s.loadedBundles.clear();
   s.loadedRequests.clear();
+  s.holds.clear();
+  ++s.generation;
 }
 
 std::map<std::string, Ref<BundleRefInfo>>& BundleMgr::BundleRefInfos() { return State().bundleRefs; }

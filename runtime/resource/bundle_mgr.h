@@ -10,7 +10,14 @@
 // resolved to the downloaded or the packaged copy, and opens at the offset
 // of its name prefix. One file is never opened twice: a load looks at the
 // loaded packages, then at the file request in flight, then at an
-// asynchronous load in progress. Main thread only; state in the
+// asynchronous load in progress. A synchronous load of a package whose file
+// is in flight takes the package from the request and records it, with its
+// dependencies, like any other load.
+//
+// Each package remembers the dependencies its load retained, and its last
+// release gives back exactly those. A dependency that already holds the
+// package (a circle in the manifest) is not retained by it, on either road,
+// so a circle ends with its last release. Main thread only; state in the
 // Application's statics.
 
 #include <cstdint>
@@ -79,8 +86,9 @@ class BundleMgr {
  private:
   friend class BundleAssetCache;
   static void RetainAt(const std::string& relPath, const Engine::Ref<BundleAsset>& asset, int64_t now);
-  static Engine::Routine LoadAsyncOn(std::string relPath, bool isDeep, std::vector<std::string> chain);
-  static Engine::Routine LoadDependenciesAsyncOn(std::string relPath, std::vector<std::string> chain);
+  static void TakeHold(const std::string& relPath, const std::string& holder);
+  // A deep load on behalf of `holder`, or of the caller when it is empty.
+  static Engine::Routine LoadAsyncOn(std::string relPath, bool isDeep, std::string holder);
 };
 
 class BundleAssetCache {

@@ -51,7 +51,7 @@ void ResPathMgr::Describe(Engine::Class<ResPathMgr, Engine::Object>& type) {
   type.Method<&ResPathMgr::GetAppDataPath>("GetAppDataPath");
   type.Method<&ResPathMgr::GetPlatformName>("GetPlatformName");
   type.Method<&ResPathMgr::GetFileProtocol>("GetFileProtocol");
-  type.Method<Engine::Pick<ResourceFullPathType(const std::string&, bool, std::string&)>(
+  type.Method<Engine::Pick<ResourceFullPathType(const std::string&, bool, std::optional<std::string>&)>(
                   &ResPathMgr::GetResourceFullPath),
               Engine::Pick<std::string(const std::string&)>(&ResPathMgr::GetResourceFullPath)>("GetResourceFullPath");
   type.Method<&ResPathMgr::TryGetDocumentResourcePath>("TryGetDocumentResourcePath");
@@ -168,7 +168,7 @@ void ResPathMgr::InitResourcePath() {
 }
 
 ResPathMgr::ResourceFullPathType ResPathMgr::GetResourceFullPath(const std::string& path, bool isProtocol,
-                                                                 std::string& fullPath) {
+                                                                 std::optional<std::string>& fullPath) {
   if (path.empty()) Engine::Log::Error("尝试获取一个空的资源路径");
   std::string doc;
   const bool inDoc = TryGetDocumentResourcePath(path, isProtocol, doc);
@@ -184,14 +184,14 @@ ResPathMgr::ResourceFullPathType ResPathMgr::GetResourceFullPath(const std::stri
     return ResourceFullPathType::InApp;
   }
   Engine::Log::Warning("本地资源无效：" + doc);
-  fullPath.clear();
+  fullPath.reset();
   return ResourceFullPathType::Invalid;
 }
 
 std::string ResPathMgr::GetResourceFullPath(const std::string& filename) {
-  std::string full;
-  if (GetResourceFullPath(filename, false, full) == ResourceFullPathType::Invalid) return "";
-  return full;
+  std::optional<std::string> full;
+  GetResourceFullPath(filename, false, full);
+  return full.value_or("");
 }
 
 bool ResPathMgr::TryGetDocumentResourcePath(const std::string& path, bool isProtocol, std::string& fullPath) {

@@ -13,6 +13,7 @@
 // request in letter case only (the disk may be case-sensitive; a device is),
 // and that is reported as an error so that it gets fixed.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ class ResPathMgr : public Engine::Object {
   static std::string GetPlatformName();
   static std::string GetFileProtocol();
 
-  static ResourceFullPathType GetResourceFullPath(const std::string& path, bool isProtocol, std::string& fullPath);
+  // `fullPath` is none when the result is `Invalid`.
+  static ResourceFullPathType GetResourceFullPath(const std::string& path, bool isProtocol,
+                                                  std::optional<std::string>& fullPath);
   // The full path without protocol, or "" when neither copy exists.
   static std::string GetResourceFullPath(const std::string& filename);
   static bool TryGetDocumentResourcePath(const std::string& path, bool isProtocol, std::string& fullPath);

@@ -35,11 +35,60 @@ std::string TextOf(const std::optional<std::string>& bytes, const std::string& f
 
 std::string PlatformFile(const char* name) { return ResPathMgr::BundlePathRelative() + name; }
 
-std::string StripBom(std::string s) {
-  if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB &&
-      static_cast<unsigned char>(s[2]) == 0xBF)
-    s.erase(0, 3);
-  return s;
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 after its byte-order mark, as UTF-8; a lone surrogate or an odd
+// last byte becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  constexpr uint32_t kReplacement = 0xFFFD;
+  auto unit = [&](size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const uint32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? kReplacement : u);
+  }
+  if (i < bytes.size()) AppendUtf8(out, kReplacement);
+  return out;
+}
+
+// Text bytes as UTF-8: a leading byte-order mark decides the encoding (UTF-8
+// or UTF-16 of either byte order) and is dropped; without one they are UTF-8.
+std::string DecodeText(std::string_view bytes) {
+  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  if (starts("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+  if (starts("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
+  if (starts("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
+  return std::string(bytes);
 }
 
 }  // namespace
@@ -164,7 +213,7 @@ std::optional<std::string> ResourceManager::LoadBytes(const std::string& relPath
 std::optional<std::string> ResourceManager::LoadText(const std::string& relPath) { return LoadBytes(relPath); }
 
 std::vector<std::string> ResourceManager::SplitLines(std::string_view bytes) {
-  const std::string text = StripBom(std::string(bytes));
+  const std::string text = DecodeText(bytes);
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -235,10 +284,10 @@ std::optional<std::vector<std::string>> ResourceManager::LoadSharedAllLines(cons
 
 std::optional<std::string> ResourceManager::LoadFileBytes(const std::string& relPath) {
   if (EditorWithoutUpdate()) return ResPathMgr::LoadSyncStreamingAssets(relPath);
-  std::string full;
+  std::optional<std::string> full;
   switch (ResPathMgr::GetResourceFullPath(relPath, false, full)) {
     case ResPathMgr::ResourceFullPathType::InDocument:
-      return ResPathMgr::ReadAllBytes(full);
+      return ResPathMgr::ReadAllBytes(*full);
     case ResPathMgr::ResourceFullPathType::InApp:
       return ResPathMgr::LoadSyncStreamingAssets(relPath);
     default:
@@ -272,12 +321,13 @@ void ResourceManager::WriteDocFile(const std::string& relPath, const std::string
   Utils::FileUtils::WriteFile(ResPathMgr::DocumentPath() + relPath, content, false);
 }
 
+// A missing file has no bytes, which gunzip to "".
 std::string ResourceManager::LoadAndUnzipFile(const std::string& relPath) {
-  return Utils::FileUtils::UnzipBytes(LoadFileBytes(relPath));
+  return Utils::FileUtils::Unzip(LoadFileBytes(relPath).value_or(""));
 }
 
 std::string ResourceManager::LoadAndUnzipInAppFile(const std::string& relPath) {
-  return Utils::FileUtils::UnzipBytes(LoadInAppFileBytes(relPath));
+  return Utils::FileUtils::Unzip(LoadInAppFileBytes(relPath).value_or(""));
 }
 
 // A downloaded "version.txt" that does not hold a version counts as none:
@@ -314,12 +364,9 @@ std::string ResourceManager::GetPackageCommitRecord() {
 }
 
 std::string ResourceManager::GetLocalConfig() {
-  if (!Dev().IsEditor()) {
-    auto bytes = LoadFileBytes(PlatformFile("config.json"));
-    if (!bytes) throw Engine::ArgumentError("the file " + PlatformFile("config.json") + " is missing from both copies");
-    return Utils::FileUtils::Unzip(*bytes);
-  }
-  return TextOf(ResPathMgr::LoadSyncStreamingAssets("config.json"), "config.json");
+  // A missing configuration is "", as gunzipping no bytes is.
+  if (!Dev().IsEditor()) return Utils::FileUtils::Unzip(LoadFileBytes(PlatformFile("config.json")).value_or(""));
+  return ResPathMgr::LoadSyncStreamingAssets("config.json").value_or("");
 }
 
 bool ResourceManager::IsBiggerThan(const std::string& cur, const std::string& oth) {

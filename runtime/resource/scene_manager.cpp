@@ -81,6 +81,13 @@ Engine::Routine SceneManager::Switch(Engine::Handle<SceneManager> self) {
 
 void SceneManager::Update() {
   if (!CurOpration) return;
+  if (CurOpration->isDone() && !CurOpration->succeeded()) {
+    // As in package mode, a target that could not be loaded leaves the switch
+    // undone; the engine's line above says why.
+    Engine::Log::Error("SceneManager: the scene Scenes/" + CurSceneName + " could not be loaded");
+    CurOpration = nullptr;
+    return;
+  }
   Progress = CurOpration->progress();
   IsDone = CurOpration->isDone();
   if (IsDone) CurOpration = nullptr;

@@ -2,6 +2,8 @@
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "runtime/resource/assets_mgr.h"
+#include "runtime/resource/bundle_mgr.h"
 #include "runtime/resource/resource_manager.h"
 
 namespace Drask::Resource {
@@ -100,12 +102,20 @@ void SpriteKeyLoader::SetSpriteKey(const std::string& value) {
     Engine::Log::Error("图片参数设置错误" + value);
     return;
   }
-  atlasKey_ = "Atlas/" + parts[0];
-  Engine::Ref<Engine::Sprite> sprite = ResourceManager::LoadSprite(atlasKey_, parts[1]);
+  const std::string atlas = "Atlas/" + parts[0];
+  bool atlasTaken = false;
+  Engine::Ref<Engine::Sprite> sprite = Drask::Resource::AssetsMgr::Inst()->LoadSprite(atlas, parts[1], atlasTaken);
+  if (atlasTaken) atlasKey_ = atlas;
+  if (sprite) spriteHeld_ = parts[1];
   ShowSprite(sprite.Get());
 }
 
 void SpriteKeyLoader::ReleaseAsset() {
+  // Sprites are cached under their bare names, in their own letter case.
+  if (!spriteHeld_.empty()) {
+    Drask::Resource::Bundle::BundleAssetCache::Release(spriteHeld_);
+    spriteHeld_.clear();
+  }
   if (!atlasKey_.empty()) {
     ResourceManager::Release(atlasKey_);
     atlasKey_.clear();

@@ -9,8 +9,9 @@
 // times at most for one tag.
 //
 // `ImageSpriteLoader` shows the sprite named by a sprite key ("atlas$sprite")
-// on its UI image and gives the atlas's reference back when the key changes
-// or the component goes. Before the component is created a key is only
+// on its UI image and gives back what its load took when the key changes or
+// the component goes: the reference on the sprite's cache entry, and the one
+// on the atlas when the atlas was loaded for it. Before the component is created a key is only
 // stored; the authored key loads on creation. `UIParticleSpriteLoader` does
 // the same for a UI particle effect.
 
@@ -53,8 +54,8 @@ class SpriteAtlasMgr : public Engine::Component {
 
 namespace Fenwrit {
 
-// What both loaders share: the key, the atlas reference it holds and the
-// life cycle. The concrete loader shows a sprite on its target.
+// What both loaders share: the key, the references it holds and the life
+// cycle. The concrete loader shows a sprite on its target.
 class SpriteKeyLoader : public Engine::Component {
  public:
   static void Describe(Engine::Class<SpriteKeyLoader, Engine::Component>& type);
@@ -65,7 +66,8 @@ class SpriteKeyLoader : public Engine::Component {
 
   bool isCreated_ = false;
   std::string spriteKey_;
-  std::string atlasKey_;  // empty while no atlas is held
+  std::string atlasKey_;    // the atlas whose reference the load took; empty while none is held
+  std::string spriteHeld_;  // the cache key of the sprite whose reference is held, or empty
 
  protected:
   void Awake() override;

@@ -85,6 +85,55 @@ TEST_F(FileUtilsScriptTest, UnZipFileTakesArchiveBytesOrAPath) {
   EXPECT_NE(RunError("F.UnZipFile('PK\\3\\4 but nothing after', root .. 'none', '')").find("zip: "), std::string::npos);
 }
 
+// No entry is written through a link, whether it leads somewhere or nowhere.
+TEST_F(FileUtilsScriptTest, ExtractionNeverWritesThroughALink) {
+  project_.Write("content/dang", "through the link");
+  project_.Write("content/gone/x.txt", "through the folder link");
+  project_.Write("content/kept.txt", "kept");
+  Run("F.PackZip(root .. 'content', root .. 'content.zip')");
+  fs::create_directories(project_ / "outside");
+  fs::create_directories(project_ / "out");
+  struct Case {
+    const char* link;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"out/dang", "../outside/new.txt"}, {"out/dang", "../outside/present.txt"}, {"out/gone", "../outside/newdir"}};
+  for (const auto& c : cases) {
+    fs::remove_all(project_ / "out");
+    fs::create_directories(project_ / "out");
+    project_.Write("outside/present.txt", "untouched");
+    fs::create_symlink(c.to, project_ / c.link);
+    log_.Expect(R"(\[UnzipFile\]: entry .* meets the link )");
+    EXPECT_FALSE(RunBool("return F.UnZipFile(root .. 'content.zip', root .. 'out', '')")) << c.link << " -> " << c.to;
+    EXPECT_FALSE(fs::exists(project_ / "outside/new.txt")) << c.to;
+    EXPECT_FALSE(fs::exists(project_ / "outside/newdir")) << c.to;
+    EXPECT_EQ(Tests::TempFolder::Read(project_ / "outside/present.txt"), "untouched") << c.to;
+  }
+}
+
+// A mirror between two folders of which one holds the other loses no file of the source.
+TEST_F(FileUtilsScriptTest, AMirrorIntoOrOutOfItsOwnFolderIsRefused) {
+  project_.Write("t/sub/a.txt", "a");
+  project_.Write("t/b.txt", "b");
+  fs::create_directory_symlink(project_ / "t", project_ / "alias");
+  const char* cases[][2] = {{"t/sub", "t"}, {"t", "t/sub"}, {"t", "t/"}, {"t/sub", "alias"}, {"t/./sub/", "t/sub/../"}};
+  for (const auto& c : cases) {
+    log_.Expect("^CopyDir: .* lie one inside the other; nothing is copied$");
+    Run(std::string("F.CopyDir(root .. '") + c[0] + "', root .. '" + c[1] + "', nil, true)");
+    EXPECT_TRUE(log_.Contains(std::string("^CopyDir: .*") + c[0] + " and .*" + c[1] + " lie one inside"))
+        << c[0] << " -> " << c[1];
+    EXPECT_EQ(Tests::TempFolder::Read(project_ / "t/sub/a.txt"), "a") << c[0] << " -> " << c[1];
+    EXPECT_EQ(Tests::TempFolder::Read(project_ / "t/b.txt"), "b") << c[0] << " -> " << c[1];
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(project_ / "t"), {}), 3);  // sub, a.txt, b.txt
+  }
+  // Neighbours whose names share a beginning are no such pair.
+  project_.Write("tx/c.txt", "c");
+  Run("F.CopyDir(root .. 't', root .. 'tx', nil, false)");
+  EXPECT_EQ(Tests::TempFolder::Read(project_ / "tx/sub/a.txt"), "a");
+  EXPECT_FALSE(fs::exists(project_ / "tx/c.txt"));
+}
+
 TEST_F(FileUtilsScriptTest, ThePackagePrefixFollowsTheSettingsAsset) {
   const std::string offset = "return F.FileOffset('Bundles/Android/abcdef.ab')";
   EXPECT_EQ(RunInt(offset), 10);

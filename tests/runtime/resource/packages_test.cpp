@@ -2,6 +2,7 @@
 // used from Lua: naming, counting, dependencies, unloading and bad files.
 
 #include <fstream>
+#include <map>
 
 #include "engine/reflect/registry.h"
 #include "engine/scene/scene_object.h"
@@ -28,6 +29,13 @@ class AssetHolder : public Engine::Component {
 std::string Holder(const std::string& ref) {
   return R"({"objects": [{"name": "Holder", "components": [{"class": "Tests.AssetHolder", "fields": {"held": {"asset": ")" +
          ref + R"("}}}]}]})";
+}
+
+// No package file is open twice at once.
+void ExpectEachPackageOpenOnce() {
+  std::map<std::string, int> open;
+  for (const auto& p : Engine::ResourcePackage::LoadedPackages()) ++open[p->name()];
+  for (const auto& [name, n] : open) EXPECT_EQ(n, 1) << name;
 }
 
 class Packages : public Tests::PackedGame {
@@ -65,6 +73,8 @@ TEST_F(Packages, AnAssetLoadsByPathInAnyCaseAndItsLastReleaseUnloadsThePackage) 
 
 TEST_F(Packages, TextAssetsGiveBytesTextAndLinesAndScriptsComeFromLuac) {
   Asset("Assets/BundleResources/Tables/lines.txt", "\xEF\xBB\xBFone\r\ntwo\rthree\n\n");
+  // UTF-16 big-endian "x\n" then U+0A0A, whose bytes are both line feeds.
+  Asset("Assets/BundleResources/Tables/wide.txt", std::string("\xFE\xFF\0x\0\n\x0A\x0A", 8));
   Asset("Assets/Game/Scripts/LuaScripts/Shared/proto/login.lua", "return 'shared login'");
   Asset("Assets/Game/Scripts/LuaScripts/Game/ui/main/view.lua", "return 'game view'");
   Asset("Assets/Game/Scripts/LuaScripts/Local/ui/main/view.lua", "return 'local view'");
@@ -72,6 +82,8 @@ TEST_F(Packages, TextAssetsGiveBytesTextAndLinesAndScriptsComeFromLuac) {
   EXPECT_TRUE(RunBool("return booted"));
   EXPECT_EQ(RunText("return table.concat(Host.Drask.Resource.ResourceManager.LoadAllLines('Tables/lines'), '|')"),
             "one|two|three|");
+  EXPECT_EQ(RunText("return table.concat(Host.Drask.Resource.ResourceManager.LoadAllLines('Tables/wide'), '|')"),
+            "x|\xE0\xA8\x8A");
   // The later script folder wins; shared scripts are found by both paths.
   EXPECT_EQ(RunText("return require 'ui.main.view'"), "local view");
   EXPECT_EQ(RunText("return require 'proto.login'"), "shared login");
@@ -108,6 +120,36 @@ TEST_F(Packages, DependenciesLoadWithThePackageAndGoWithItsLastRelease) {
   EXPECT_TRUE(RunBool("return cart.transform ~= nil"));  // the copy outlives its template
 }
 
+TEST_F(Packages, AFullReleaseWhileDependenciesLoadLeavesNoCountOrHoldBehind) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Parts/Wheel.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Prefabs/Cart.prefab", Holder("Parts/Wheel"));
+  Play();
+  const std::string cart = BundleConfig::GetBundleName("prefabs/cart");
+  const std::string wheel = BundleConfig::GetBundleName("parts/wheel");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  log_.Expect("^LoadBundleAsync AssetBundle Is Null");
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    RM.LoadAsync('Prefabs/Cart', function(p) delivered = tostring(p) end)
+    RM.DisposeAll() RM.PreloadManifest()
+  )");
+  Frames(10);
+  EXPECT_EQ(RunText("return delivered"), "nil");
+  EXPECT_TRUE(BundleMgr::LoadedBundleNames().empty());
+  EXPECT_TRUE(BundleMgr::BundleRefInfos().empty());
+  // Loads after it count from nothing and end with their release.
+  Run("c = RM.LoadAsset('Prefabs/Cart')");
+  EXPECT_EQ(BundleMgr::RefCountOf(cart), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(wheel), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Prefabs/Cart')"));
+  EXPECT_TRUE(BundleMgr::LoadedBundleNames().empty());
+  EXPECT_TRUE(BundleMgr::BundleRefInfos().empty());
+  EXPECT_FALSE(RunBool("return RM.Release('Prefabs/Cart')"));  // a release of a destroyed asset
+}
+
 TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   // Each package's template holds a text of the other package.
   Asset("Assets/BundleResources/North/A.prefab", Holder("South/text"));
@@ -135,6 +177,93 @@ TEST_F(Packages, AManifestWithACircleLoadsAndReleasesToTheEnd) {
   EXPECT_TRUE(RunBool("return Host.Drask.Resource.ResourceManager.Release('North/A')"));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
   EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+}
+
+TEST_F(Packages, ASynchronousLoadOfAPackageInFlightHoldsItsDependenciesLikeAnyOther) {
+  // Q and P both need Items; the script holds Q while it asks P both ways.
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Prefabs/Q.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Parts/p1.prefab", Holder("Tables/Items"));
+  Asset("Assets/BundleResources/Parts/p2.txt", "two");
+  Play();
+  const std::string parts = BundleConfig::GetBundleName("parts/p1");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  Frames(1);  // past the queue's first serving
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    q = RM.LoadAsset("Prefabs/Q")
+    RM.LoadAsync("Parts/p1", function(p) delivered = p end)
+  )");
+  ASSERT_FALSE(BundleMgr::TryGetLoaded(parts));  // its file is in flight
+  Run("two = RM.LoadAsset('Parts/p2')");
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);  // Q's package and P
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Parts/p2')"));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+  EXPECT_FALSE(RunBool("return Host.Drask.Utils.EngineUtils.IsNull(q.root:GetComponent(Host.Tests.AssetHolder).held)"));
+  // The routine that owned the request delivers P all the same.
+  for (int i = 0; i < 10 && !RunBool("return delivered ~= nil"); ++i) Frames(1);
+  EXPECT_TRUE(RunBool("return delivered ~= nil and not Host.Drask.Utils.EngineUtils.IsNull(delivered)"));
+  EXPECT_TRUE(BundleMgr::TryGetLoaded(parts));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 2u);
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Prefabs/Q')"));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);  // P, loaded without a reference, still holds it
+  EXPECT_FALSE(RunBool("return RM.Release('Prefabs/Q')"));
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+}
+
+TEST_F(Packages, APackageInFlightLoadedAtOnceAndKeptIsRecordedOnceWithOneHoldOnItsDependency) {
+  Asset("Assets/BundleResources/Tables/Items.json", "{}");
+  Asset("Assets/BundleResources/Parts/p1.prefab", Holder("Tables/Items"));
+  Play();
+  const std::string parts = BundleConfig::GetBundleName("parts/p1");
+  const std::string items = BundleConfig::GetBundleName("tables/items");
+  Frames(1);
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    RM.LoadAsync("Parts/p1", function(p) delivered = p end)
+    one = RM.LoadAsset("Parts/p1")
+  )");
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+  for (int i = 0; i < 10 && !RunBool("return delivered ~= nil"); ++i) Frames(1);
+  EXPECT_TRUE(RunBool("return delivered ~= nil"));
+  // The routine found the package recorded and loaded its dependency no second time.
+  EXPECT_EQ(BundleMgr::RefCountOf(parts), 1u);
+  EXPECT_EQ(BundleMgr::RefCountOf(items), 1u);
+  ExpectEachPackageOpenOnce();
+  EXPECT_TRUE(RunBool("return RM.Release('Parts/p1')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(parts));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(items));
+}
+
+TEST_F(Packages, TwoAsynchronousLoadsOfACircleStartedTogetherEndWithTheirLastRelease) {
+  Asset("Assets/BundleResources/North/A.prefab", Holder("South/text"));
+  Asset("Assets/BundleResources/North/text.txt", "north");
+  Asset("Assets/BundleResources/South/B.prefab", Holder("North/text"));
+  Asset("Assets/BundleResources/South/text.txt", "south");
+  Play();
+  const std::string north = BundleConfig::GetBundleName("north/a");
+  const std::string south = BundleConfig::GetBundleName("south/b");
+  Frames(1);
+  Run(R"(
+    RM = Host.Drask.Resource.ResourceManager
+    got = 0
+    RM.LoadAsync("North/A", function(p) got = got + 1 end)
+    RM.LoadAsync("South/B", function(p) got = got + 1 end)
+  )");
+  for (int i = 0; i < 20 && RunInt("return got") < 2; ++i) Frames(1);
+  ASSERT_EQ(RunInt("return got"), 2);
+  ExpectEachPackageOpenOnce();
+  // One of the two holds the other, never both.
+  EXPECT_EQ(BundleMgr::RefCountOf(north) + BundleMgr::RefCountOf(south), 1u);
+  Run("a = RM.LoadAsset('North/A') b = RM.LoadAsset('South/B')");
+  EXPECT_EQ(RunText("return a.root:GetComponent(Host.Tests.AssetHolder).held.text"), "south");
+  EXPECT_TRUE(RunBool("return RM.Release('North/A') and RM.Release('South/B')"));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(north));
+  EXPECT_FALSE(BundleMgr::TryGetLoaded(south));
+  EXPECT_EQ(BundleMgr::RefCountOf(north), 0u);
+  EXPECT_EQ(BundleMgr::RefCountOf(south), 0u);
 }
 
 // A release that finds no reference to give back says why and changes no count.
@@ -253,6 +382,11 @@ TEST_F(Packages, WhatNothingReferencesIsUnloadedEverySixtySecondsOfGameTime) {
   EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
   EXPECT_FALSE(held->IsDestroyed());
   EXPECT_EQ(bundle->LoadAsset("tables/spare").Get() != nullptr, true);  // read again on demand
+  // A script asks for the same at once, as the scene switch does.
+  log_.Expect("ResourcesUnloadUnusedAssets! use");
+  Run("Host.Drask.Utils.EngineUtils.ResourcesUnloadUnusedAssets()");
+  EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
+  EXPECT_FALSE(held->IsDestroyed());
 }
 
 TEST_F(Packages, AnAndroidBuildReadsItsPackagesInsideTheApplicationArchive) {

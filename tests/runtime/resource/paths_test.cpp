@@ -32,7 +32,52 @@ TEST_F(Paths, TheDownloadedCopyWinsAndAFileInNeitherCopyIsEmpty) {
   EXPECT_EQ(RunText("return M.GetLocalVersion() .. ' ' .. M.GetPackageVersion()"), "2.0.0 1.0.0");
   log_.Expect("本地资源无效：");
   EXPECT_EQ(RunText("return R.GetResourceFullPath('nothing')"), "");
+  // The out value of a missing file is nil, so `if full then` does not take it as found.
+  EXPECT_TRUE(RunBool("local kind, full = R.GetResourceFullPath('nothing', true) return kind == 0 and full == nil"));
   EXPECT_TRUE(log_.Contains("本地资源无效：" + (project_.Path() / "Data").string() + "/nothing$"));
+}
+
+TEST_F(Paths, AMissingFileUnzipsToEmptyText) {
+  Launch("M = Host.Drask.Resource.ResourceManager");
+  log_.Expect("本地资源无效：|StreamingAssets 文件不存在：");
+  EXPECT_EQ(RunText("return M.LoadAndUnzipFile('nothing.gz')"), "");
+  EXPECT_EQ(RunText("return M.LoadAndUnzipInAppFile('nothing.gz')"), "");
+  EXPECT_EQ(RunText("return M.GetLocalConfig()"), "");
+  // A present one still gunzips.
+  project_.Write("Assets/StreamingAssets/some.gz", FileUtils::Zip(std::string("unzipped")));
+  EXPECT_EQ(RunText("return M.LoadAndUnzipInAppFile('some.gz')"), "unzipped");
+}
+
+// A leading byte-order mark decides the encoding of a shared table's lines.
+TEST_F(Paths, SharedLinesOfEachEncodingSplitAsText) {
+  auto utf16 = [](const std::u16string& text, bool big) {
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+      const char hi = static_cast<char>(u >> 8);
+      const char lo = static_cast<char>(u & 0xFF);
+      bytes += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+  };
+  // "\u4e00" has a 0x0A byte in neither order, U+010A has one in each, and
+  // the last is a pair of surrogates.
+  const std::u16string text = u"one\r\n\u010a\u4e00\rthree \U0001F600\n";
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/le.csv", utf16(text, false));
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/be.csv", utf16(text, true));
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/u8.csv",
+                 "\xEF\xBB\xBFone\r\n\xC4\x8A\xE4\xB8\x80\rthree \xF0\x9F\x98\x80\n");
+  Launch("M = Host.Drask.Resource.ResourceManager");
+  for (const char* file : {"le.csv", "be.csv", "u8.csv"}) {
+    EXPECT_EQ(RunText(std::string("return table.concat(M.LoadSharedAllLines('") + file + "'), '|')"),
+              "one|\xC4\x8A\xE4\xB8\x80|three \xF0\x9F\x98\x80")
+        << file;
+  }
+  // An odd last byte and a lone surrogate become the replacement character.
+  project_.Write("Assets/Game/Scripts/LuaScripts/Shared/bad.csv", std::string("\xFF\xFE"
+                                                                              "a\0\x00\xD8"
+                                                                              "b",
+                                                                              7));
+  EXPECT_EQ(RunText("return table.concat(M.LoadSharedAllLines('bad.csv'), '|')"), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(Paths, TheEditorFindsAFileOfAnotherLetterCaseAndSaysSo) {

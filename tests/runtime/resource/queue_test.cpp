@@ -52,6 +52,26 @@ TEST_F(Queue, RequestsForOnePathShareOneLoadAndOneReference) {
   EXPECT_TRUE(RunBool("return third.IsDone and third.Result.text == 'items'"));
 }
 
+TEST_F(Queue, AScriptReadsReplacesAndClearsTheCallbackOfARequest) {
+  PastTheBulkServing();
+  Run(R"(
+    local f = note("a")
+    item = RM.LoadAssetAsync("Tables/Items", f)
+    readsBack = item.Callback == f
+    RM.LoadAssetAsync("Tables/Items", note("b"))
+    merged = item.Callback == f
+    item.Callback = note("c")  -- replaces both
+  )");
+  EXPECT_TRUE(RunBool("return readsBack and merged"));
+  FramesUntil(1);
+  EXPECT_EQ(Got(), "c=items");
+  Run("other = RM.LoadAssetAsync('Parts/Wheel', note('d')) other.Callback = nil");
+  EXPECT_TRUE(RunBool("return other.Callback == nil"));
+  for (int i = 0; i < 10 && !RunBool("return other.IsDone"); ++i) Frames(1);
+  EXPECT_TRUE(RunBool("return other.IsDone and other.Result.text == 'wheel'"));
+  EXPECT_EQ(Got(), "c=items");
+}
+
 TEST_F(Queue, LaterRequestsAreServedOneByOneInRequestOrder) {
   PastTheBulkServing();
   Run(R"(

@@ -76,7 +76,13 @@ TEST_F(PackedScenes, ASwitchPassesThroughLoadingAndLoadsTheSceneWhosePathItNames
   Boot();
   EXPECT_FALSE(RunBool("return SM.IsDone"));
   EXPECT_EQ(Run("return SM.Progress").AsNumber(), 0);
+  // A package asset that nothing references goes before the target is read.
+  Engine::Ref<Engine::ResourcePackage> units = Drask::Resource::ResourceManager::Load("Prefabs/Unit");
+  ASSERT_TRUE(units);
+  units->LoadAsset("prefabs/unit");
+  EXPECT_EQ(units->LoadedAssetCount(), 1u);
   const std::vector<double> seen = Switch("World/Map2");
+  EXPECT_EQ(units->LoadedAssetCount(), 0u);
   ASSERT_TRUE(RunBool("return SM.IsDone"));
   EXPECT_EQ(seen.front(), 0);
   EXPECT_EQ(seen.back(), 1);
@@ -168,6 +174,23 @@ TEST_F(EditorScenes, OutsidePackageModeTheSceneNamedByThePathsLastPartLoads) {
   EXPECT_EQ(app_.ActiveScene()->name(), "Map1");
   EXPECT_EQ(log_.Count("^场景加载成功! : Loading,"), 1);
   EXPECT_EQ(log_.Count("^场景加载成功! : Map1,"), 1);
+}
+
+TEST_F(EditorScenes, ASwitchToAnUnknownSceneIsNotDoneAndTheLogSaysWhy) {
+  log_.Expect("^Scene 'Nope' couldn't be loaded: it is not known to the build$");
+  log_.Expect("^SceneManager: the scene Scenes/Nope/Nope could not be loaded$");
+  EXPECT_TRUE(Run("return SM:Load('Nope/Nope')").IsNil());
+  for (int i = 0; i < 12; ++i) Frames(1);
+  EXPECT_FALSE(Run("return SM.IsDone").Truthy());
+  EXPECT_EQ(Run("return SM.Progress").AsNumber(), 0);
+  EXPECT_TRUE(Run("return SM.CurOpration == nil").Truthy());
+  EXPECT_EQ(app_.ActiveScene()->name(), "Loading");
+  EXPECT_EQ(log_.Count("^SceneManager: the scene Scenes/Nope/Nope could not be loaded$"), 1);
+  // A later switch to a known scene goes through.
+  Run("SM:Load('World/Map1')");
+  for (int i = 0; i < 12 && !Run("return SM.IsDone").Truthy(); ++i) Frames(1);
+  EXPECT_TRUE(Run("return SM.IsDone").Truthy());
+  EXPECT_EQ(Run("return SM.Progress").AsNumber(), 1);
 }
 
 TEST_F(EditorScenes, AnUnknownSceneEndsItsLoadWithAnErrorAndChangesNothing) {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "engine/graphics/texture.h"
+#include "runtime/resource/bundle_config.h"
 #include "runtime/resource/bundle_mgr.h"
 #include "runtime/resource/sprite_loaders.h"
 #include "tests/support/packed_game.h"
@@ -105,8 +106,9 @@ TEST_F(Sprites, TheImageLoaderLoadsItsAuthoredKeyAndGivesTheAtlasBack) {
   Run("loader.SpriteKey = 'Common$blue'");  // the same key: nothing happens
   EXPECT_EQ(BundleAssetCache::RefCountOf("blue"), 1u);
   EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 1u);
-  Run("loader.SpriteKey = ''");  // gives back the reference of the atlas path
+  Run("loader.SpriteKey = ''");  // gives back the sprite's reference and the atlas's
   EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 0u);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("blue"), 0u);
   EXPECT_TRUE(RunBool("return not img.enabled and img.sprite == nil"));
 
   Run("loader.SpriteKey = 'Other$red'");
@@ -119,6 +121,46 @@ TEST_F(Sprites, TheImageLoaderLoadsItsAuthoredKeyAndGivesTheAtlasBack) {
     EXPECT_TRUE(RunBool("return not img.enabled and img.sprite == nil")) << bad;
     EXPECT_EQ(RunText("return loader.SpriteKey"), bad);
   }
+}
+
+TEST_F(Sprites, EachLoaderGivesBackExactlyWhatItsLoadTook) {
+  const std::string atlasBundle = Drask::Resource::Bundle::BundleConfig::GetBundleName("atlas/common");
+  Run(R"(
+    function loaderWith(key)
+      local o = E.SceneObject('Loader'); o:AddComponent(E.RectTransform); o.transform:SetParent(canvas.transform, false)
+      local l = o:AddComponent(Host.Fenwrit.ImageSpriteLoader)
+      l.Target = o:AddComponent(E.UI.Image); l.SpriteKey = key
+      return o
+    end
+    first = loaderWith('Common$red')
+    second = loaderWith('Common$red')  -- served from the sprite's cache entry
+  )");
+  EXPECT_EQ(BundleAssetCache::RefCountOf("red"), 2u);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 1u);
+  Run("E.SceneObject.Destroy(first) E.SceneObject.Destroy(second)");
+  Frames(1);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("red"), 0u);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/common"), 0u);
+  EXPECT_FALSE(Drask::Resource::Bundle::BundleMgr::TryGetLoaded(atlasBundle));
+
+  // A script's own reference on an atlas stays with the script, also when a
+  // loader's sprite of the same name comes from another atlas's cache entry.
+  Run(R"(
+    held = RM.LoadAsset('Atlas/Other')
+    shown = loaderWith('Common$blue')
+    third = loaderWith('Other$blue')
+    fourth = loaderWith('Other$red')
+    E.SceneObject.Destroy(third)
+    E.SceneObject.Destroy(fourth)
+  )");
+  Frames(1);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("atlas/other"), 1u);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("blue"), 1u);  // the loader still showing it
+  EXPECT_TRUE(RunBool("return RM.Release('Atlas/Other')"));
+  Run("E.SceneObject.Destroy(shown)");
+  Frames(1);
+  EXPECT_EQ(BundleAssetCache::RefCountOf("blue"), 0u);
+  EXPECT_FALSE(Drask::Resource::Bundle::BundleMgr::TryGetLoaded(atlasBundle));
 }
 
 TEST_F(Sprites, TheParticleLoaderTakesAKeySetBeforeItsStartAndGivesTheAtlasBackWhenDestroyed) {
