@@ -644,9 +644,10 @@ void EnsureMetatable(lua_State* L, LuaEnv::Impl* impl, const ClassInfo* cls) {
         lua_rawset(L, isStatic ? sgetters + 0 : setters);
       }
     };
-    for (const Member& m : c->members) visit(m);
+    // Extensions first: one named like an own method holds its overloads too.
     if (const auto* ext = reg.ExtensionsOf(c))
       for (const Member& m : *ext) visit(m);
+    for (const Member& m : c->members) visit(m);
   }
   // Static setters share the static getters' table; a static member whose
   // setter exists is found there too. Separate them for writes:
