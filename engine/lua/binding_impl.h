@@ -30,11 +30,13 @@ inline const char kWeakCacheKey = 0;  // registry: proxies of counted objects, w
 
 struct Proxy {
   uint32_t magic;
-  uint32_t slot;
+  uint32_t slot;  // a tracked object's: the object is valid while slot and generation match
   uint32_t generation;
-  uint32_t isStruct;
+  uint8_t isStruct;
+  uint8_t holdsRef;  // the proxy holds one reference on `object`, given back when it is collected
+  uint16_t unused;
   const ClassInfo* cls;
-  Object* object;  // tracked: valid while slot and generation match; counted: one reference held
+  Object* object;
   alignas(8) unsigned char bytes[Value::kStructBytes];
 };
 

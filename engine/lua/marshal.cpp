@@ -94,8 +94,14 @@ Proxy* NewProxy(lua_State* L, LuaEnv::Impl* impl, const ClassInfo* cls) {
   return p;
 }
 
+// Only scene objects and components keep their proxy in the registry until
+// they are destroyed. Every other object, counted assets among them, finds its
+// proxy through the weak cache: the proxy holds one reference while a script
+// can reach it, and once the collector has taken it the object is free to go.
 static void PushProxy(lua_State* L, LuaEnv::Impl* impl, Object* o, const ClassInfo* cls) {
-  if (o->IsTracked()) {
+  const ClassInfo* type = o->Type() ? o->Type() : cls;
+  const bool keepsProxy = o->IsTracked() && type->kind == ClassKind::Tracked;
+  if (keepsProxy) {
     if (o->scriptProxy != 0) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, o->scriptProxy);
       return;
@@ -109,15 +115,17 @@ static void PushProxy(lua_State* L, LuaEnv::Impl* impl, Object* o, const ClassIn
     lua_pop(L, 2);
   }
   Proxy* p = NewProxy(L, impl, cls);
+  p->object = o;
   if (o->IsTracked()) {
     p->slot = o->Slot();
     p->generation = o->Generation();
-    p->object = o;
+  }
+  if (keepsProxy) {
     lua_pushvalue(L, -1);
     o->scriptProxy = luaL_ref(L, LUA_REGISTRYINDEX);
     impl->trackedProxies.emplace_back(o);
   } else {
-    p->object = o;
+    p->holdsRef = 1;
     o->AddRef();
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kWeakCacheKey);
     lua_pushvalue(L, -2);

@@ -472,7 +472,7 @@ int NewIndexInstance(lua_State* L) {
 
 int GcProxy(lua_State* L) {
   auto* p = static_cast<Proxy*>(lua_touserdata(L, 1));
-  if (p && p->magic == kProxyMagic && !p->isStruct && p->slot == 0 && p->object) {
+  if (p && p->magic == kProxyMagic && !p->isStruct && p->holdsRef && p->object) {
     Object* o = p->object;
     p->object = nullptr;
     o->ReleaseRef();
