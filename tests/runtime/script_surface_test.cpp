@@ -413,8 +413,10 @@ TEST_F(ScriptSurface, TheExportListsNameWhatTheRegistryHolds) {
       {"Action<Engine.SkeletonTrack>", {"Drask.SkeletonPlayer", "PlayAnim"}},
       {"Hyperlink.ClickLinkEvent", {"Hyperlink.TextHyperlink", "onClickLink"}},
       {"TweenCallback", {"Engine.Tween", "OnComplete"}},
+      {"TweenCallback<int>", {"Engine.Tween", "OnWaypointChange"}},
+      {"EaseFunction", {"Engine.Tween", "SetEase"}},
       {"Getter<float>", {"Engine.Tweens", "To"}},
-      {"Setter<float>", {"Engine.Tweens", "To"}},
+      {"Setter<Vector3>", {"Engine.Tweens", "To"}},
       {"Fenwrit.GridScrollView.IDataSource", {"Fenwrit.GridScrollView", "DataSource"}},
       {"Fenwrit.OptimizedScrollView.IDataSource", {"Fenwrit.OptimizedScrollView", "DataSource"}},
   };
