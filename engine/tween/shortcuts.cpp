@@ -562,6 +562,26 @@ Ref<Tween> DOCanvasGroupFade(CanvasGroup* g, float to, float d) {
   return Value<float>(
       "DOFade", g, [](CanvasGroup* x) { return x->alpha; }, [](CanvasGroup* x, float v) { x->alpha = v; }, to, d);
 }
+Ref<Tween> DOOutlineColor(Outline* o, Color to, float d) {
+  return Value<Color>(
+      "DOColor", o, [](Outline* x) { return x->effectColor(); }, [](Outline* x, Color v) { x->SetEffectColor(v); }, to,
+      d);
+}
+Ref<Tween> DOOutlineFade(Outline* o, float to, float d) {
+  return Value<float>(
+      "DOFade", o, [](Outline* x) { return x->effectColor().a; },
+      [](Outline* x, float v) {
+        Color c = x->effectColor();
+        c.a = v;
+        x->SetEffectColor(c);
+      },
+      to, d);
+}
+Ref<Tween> DOOutlineScale(Outline* o, Vector2 to, float d) {
+  return Value<Vector2>(
+      "DOScale", o, [](Outline* x) { return x->effectDistance(); },
+      [](Outline* x, Vector2 v) { x->SetEffectDistance(v); }, to, d);
+}
 Ref<Tween> DOColor(Graphic* g, Color to, float d) {
   return Value<Color>(
       "DOColor", g, [](Graphic* x) { return x->color(); }, [](Graphic* x, Color v) { x->SetColor(v); }, to, d);
