@@ -267,6 +267,25 @@ TEST_F(CoreTest, AComponentsRoutineAndAnEndedOneCanBeWaitedFor) {
   EXPECT_TRUE(Run("return stoppedSeen == true and longRan == nil").Truthy());
 }
 
+// A routine that keeps handing the loop a routine that has already ended
+// goes on at once, but only so often within a frame: the rest waits for the
+// next frame instead of deepening the stack without end.
+TEST_F(CoreTest, WaitingAgainAndAgainOnAnEndedRoutineIsBoundedWithinAFrame) {
+  Launch("");
+  Run(R"(
+    local owner = Host.Engine.SceneObject("owner"):AddComponent(Host.Fenwrit.LuaBehaviour)
+    ended = owner:StartCoroutine(function() coroutine.yield() end)
+    n = 0
+  )");
+  Frames(2);
+  Run(R"(Host.Drask.CoUtil.StartCoroutine(function() while true do n = n + 1 coroutine.yield(ended) end end))");
+  const int64_t first = RunInt("return n");
+  EXPECT_GT(first, 1);
+  EXPECT_LT(first, 200);
+  Frames(3);
+  EXPECT_GT(RunInt("return n"), first);
+}
+
 TEST_F(CoreTest, TooManyRoutinesAreReportedButStillStart) {
   Launch("");
   log_.Expect("Too Many Coroutine!");
