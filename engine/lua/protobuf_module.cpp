@@ -383,7 +383,6 @@ int Decode(lua_State* L) {
       } else if (!msg->IsInitialized()) {
         error = "pb.decode: " + type->full_name() + " misses required fields: " + msg->InitializationErrorString();
       } else {
-        const int top = lua_gettop(L);
         try {
           PushMessage(L, *msg, 0);
           return 1;
@@ -392,7 +391,6 @@ int Decode(lua_State* L) {
         } catch (const std::bad_alloc&) {
           error = "pb.decode: out of memory";
         }
-        lua_settop(L, top);
       }
     }
   }
