@@ -165,12 +165,12 @@ TEST_F(Masks, TheOutlineEffectDrawsFourMovedCopiesBeneathItsGraphic) {
   const Vector3 corner = mesh.vertices[16].position;  // the graphic itself comes last, on top
   EXPECT_EQ(mesh.vertices[16].color, Engine::Color(1, 1, 1, 1));
   const Vector2 offsets[] = {{3, -2}, {3, 2}, {-3, -2}, {-3, 2}};
-  for (int copy = 0; copy < 4; ++copy) {
-    const Engine::UIVertex& v = mesh.vertices[static_cast<size_t>(copy * 4)];
+  for (size_t copy = 0; copy < 4; ++copy) {
+    const Engine::UIVertex& v = mesh.vertices[copy * 4];
     EXPECT_EQ(Vector2(v.position) - Vector2(corner), offsets[copy]) << copy;
     EXPECT_NEAR(v.color.r, 1, 1e-6);
     EXPECT_NEAR(v.color.a, 128.0 / 255, 1e-6);
-    EXPECT_EQ(mesh.indices[static_cast<size_t>(copy * 6)], static_cast<uint32_t>(copy * 4));
+    EXPECT_EQ(mesh.indices[copy * 6], static_cast<uint32_t>(copy * 4));
   }
 
   // The copies take the graphic's alpha unless told not to.
