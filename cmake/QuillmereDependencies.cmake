@@ -22,6 +22,9 @@ else()
   target_link_libraries(qm_lua INTERFACE ${QM_LUA_ARCHIVE} m ${CMAKE_DL_LIBS})
 endif()
 pkg_check_modules(LPEG REQUIRED IMPORTED_TARGET lua5.3-lpeg)
+# The "pb" module builds message types from descriptor sets; its tests check bytes against protoc.
+pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
+find_program(QM_PROTOC protoc REQUIRED)
 
 # File services: gzip, zip archives (libzip's own CMake file is broken: use pkg-config), MD5, XML.
 find_package(ZLIB REQUIRED)

@@ -4,7 +4,9 @@
 // keeps is also tracked, so that unloading the package can mark it
 // destroyed: handles and script proxies of an unloaded asset test false from
 // then on. An asset read outside a package (by the editor's loader, or made
-// by a script) is only counted and lives while someone holds it.
+// by a script) is only counted and lives while someone holds it. A script's
+// proxy counts as one holder while a script can reach it, like any counted
+// object's.
 //
 // Kinds are chosen by the file extension through `AssetKinds`: text assets
 // for scripts, tables and data; templates for ".prefab"; scenes for

@@ -267,7 +267,7 @@ size_t ResourcePackage::UnloadUnusedAssets() {
   for (const Ref<ResourcePackage>& b : LoadedPackages()) {
     n += std::erase_if(b->loaded_, [](auto& entry) {
       Asset* a = entry.second.Get();
-      if (a->RefCount() > 1 || a->scriptProxy != 0) return false;
+      if (a->RefCount() > 1) return false;  // held elsewhere, a script's proxy among them
       a->Unload();
       return true;
     });

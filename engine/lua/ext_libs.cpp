@@ -1,5 +1,6 @@
 // The native extension modules that `luaopen_extlibs` makes available:
-// "rapidjson" (encode and decode over the engine's JSON library) and "lpeg".
+// "rapidjson" (encode and decode over the engine's JSON library), "lpeg" and
+// "pb" (protocol buffers, in protobuf_module.cpp).
 
 #include <lua.hpp>
 
@@ -173,6 +174,8 @@ extern "C" int luaopen_extlibs(lua_State* L) {
   lua_setfield(L, -2, "rapidjson");
   lua_pushcfunction(L, &luaopen_lpeg);
   lua_setfield(L, -2, "lpeg");
+  lua_pushcfunction(L, &luaopen_pb);
+  lua_setfield(L, -2, "pb");
   lua_pop(L, 1);
   return 0;
 }

@@ -68,11 +68,12 @@ class LuaEnv : public Object {
   Impl* impl_;
 };
 
-// Registers the native extension modules ("rapidjson", "lpeg") as modules
-// that `require` finds.
+// Registers the native extension modules ("rapidjson", "lpeg", "pb") as
+// modules that `require` finds.
 extern "C" int luaopen_extlibs(lua_State* L);
 // The openers of those modules, one each: each pushes its module's table.
 extern "C" int luaopen_rapidjson(lua_State* L);
+extern "C" int luaopen_pb(lua_State* L);
 
 }  // namespace Engine
 

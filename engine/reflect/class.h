@@ -814,19 +814,23 @@ class Class {
   }
 
   // A method; several functions give overloads chosen by the arguments.
+  // A name given again joins the overloads it has.
   template <auto... Fs>
   MemberBuilder Method(std::string_view name, uint32_t flags = kScripted) {
-    Member& m = Add(name, MemberKind::Method, flags);
+    Member& m = JoinMethod(name, flags);
+    const size_t first = m.overloads.size();
     (m.overloads.push_back(detail::MakeOverload<Fs, 0>(!detail::FnTraits<decltype(Fs)>::kMember)), ...);
-    if (m.overloads.front().isStatic) m.flags |= kStatic;
+    CheckJoined(m, first);
     return MemberBuilder(m);
   }
 
   // A free function whose first parameter is the receiver, called as a method.
   template <auto... Fs>
   MemberBuilder Extension(std::string_view name, uint32_t flags = kScripted) {
-    Member& m = Add(name, MemberKind::Method, flags);
+    Member& m = JoinMethod(name, flags);
+    const size_t first = m.overloads.size();
     (m.overloads.push_back(detail::MakeOverload<Fs, 1>(false)), ...);
+    CheckJoined(m, first);
     return MemberBuilder(m);
   }
 
@@ -886,6 +890,44 @@ class Class {
     m.flags = flags;
     m.owner = &info_;
     return m;
+  }
+  // The method of this name, or a new one. A name that is taken by another
+  // kind of member cannot be one overload set: that is a fault of the
+  // description, reported when the class is first described.
+  Member& JoinMethod(std::string_view name, uint32_t flags) {
+    for (Member& m : members_) {
+      if (m.name != name || (m.kind != MemberKind::Method && !(m.flags & kScripted))) continue;
+      if (m.kind != MemberKind::Method)
+        throw ArgumentError(info_.fullName + "." + std::string(name) + ": a method cannot share the name of a " +
+                            MemberKindText(m.kind));
+      m.flags |= flags & ~kStatic;
+      return m;
+    }
+    return Add(name, MemberKind::Method, flags);
+  }
+  // The overloads from `first` on were just added: all of one set are static, or none.
+  void CheckJoined(Member& m, size_t first) {
+    const bool isStatic = m.overloads.front().isStatic;
+    for (size_t i = first; i < m.overloads.size(); ++i)
+      if (m.overloads[i].isStatic != isStatic)
+        throw ArgumentError(info_.fullName + "." + m.name + ": static and instance overloads in one set");
+    if (isStatic) m.flags |= kStatic;
+  }
+  static const char* MemberKindText(MemberKind kind) {
+    switch (kind) {
+      case MemberKind::Field:
+        return "field";
+      case MemberKind::Property:
+        return "property";
+      case MemberKind::Event:
+        return "event";
+      case MemberKind::Constructor:
+        return "constructor";
+      case MemberKind::Indexer:
+        return "indexer";
+      default:
+        return "method";
+    }
   }
   Member& FindOrAdd(std::string_view name, MemberKind kind) {
     for (Member& m : members_)

@@ -43,8 +43,9 @@ class Object : public RefCounted {
   // A tracked object that has been destroyed; counted objects are never destroyed.
   bool IsDestroyed() const { return destroyed_; }
 
-  // The script binding's reference to this object's proxy; a tracked object
-  // keeps its proxy alive until it is destroyed. 0 means none.
+  // The script binding's reference to this object's proxy: a scene object or
+  // component keeps its proxy alive until it is destroyed. Other objects'
+  // proxies are cached weakly and hold a count instead. 0 means none.
   int scriptProxy = 0;
 
  protected:

@@ -32,6 +32,7 @@ class Registry {
     std::vector<Member>& list = extensions_[&info];
     Class<T, void> builder(const_cast<ClassInfo&>(info), &list);
     describe(builder);
+    JoinOwnMembers(info, list);
   }
 
   const std::vector<const ClassInfo*>& Classes() const { return classes_; }
@@ -41,10 +42,17 @@ class Registry {
     auto it = extensions_.find(info);
     return it == extensions_.end() ? nullptr : &it->second;
   }
-  // A member of the class, its ancestors or their extensions.
+  // A member of the class, its ancestors or their extensions, as the binding
+  // finds it: a class's extensions before its own members (an extension
+  // named like an own method holds that method's overloads too).
   const Member* FindMember(const ClassInfo* info, std::string_view name) const;
 
  private:
+  // An extension named like one of the class's own methods takes that
+  // method's overloads in front of its own, so neither hides the other; any
+  // other clash of names is a fault of the descriptions.
+  static void JoinOwnMembers(const ClassInfo& info, std::vector<Member>& list);
+
   std::vector<const ClassInfo*> classes_;
   std::unordered_map<std::string, const ClassInfo*> byFullName_;
   std::unordered_map<std::string, std::vector<const ClassInfo*>> byName_;

@@ -109,12 +109,18 @@ void WriteScriptApi(const Registry& registry, std::ostream& out) {
       for (const auto& [name, value] : c->enumValues) out << "| `" << name << "` | " << value << " |\n";
       continue;
     }
+    // An extension named like an own method holds that method's overloads:
+    // it stands in the own method's row.
     std::vector<const Member*> members;
+    const auto* ext = registry.ExtensionsOf(c);
+    auto extended = [&](const Member& own) {
+      return ext && std::any_of(ext->begin(), ext->end(), [&](const Member& e) { return e.name == own.name; });
+    };
     for (const Member& m : c->members)
-      if (m.flags & kScripted) members.push_back(&m);
-    if (const auto* ext = registry.ExtensionsOf(c))
+      if (m.flags & kScripted) members.push_back(extended(m) ? registry.FindMember(c, m.name) : &m);
+    if (ext)
       for (const Member& m : *ext)
-        if (m.flags & kScripted) members.push_back(&m);
+        if ((m.flags & kScripted) && !c->FindOwn(m.name)) members.push_back(&m);
     if (members.empty()) continue;
     out << "\n| Member | Kind | Arguments or value |\n|---|---|---|\n";
     for (const Member* m : members) out << Row(*m);

@@ -21,8 +21,19 @@ struct Application::RoutineRecord {
   int64_t yieldFrame = 0;
   RoutineRecord* parent = nullptr;  // waiting on this record, when nested
   RoutineRecord* child = nullptr;
+  // A running routine that this one waits for: it keeps its own record and
+  // steps, and this one goes on once it has ended.
+  RoutineRecord* awaiting = nullptr;
   bool done = false;
 };
+
+namespace {
+
+// How often a chain of nested routines that end at once may hand control
+// back within one frame before the waiter is put off to the next frame.
+constexpr int kMaxSameFrameResumes = 64;
+
+}  // namespace
 
 Application::Application(Device device) : restorer_{current_, Statics::Current()}, device_(std::move(device)) {
   current_ = this;
@@ -382,7 +393,15 @@ void Application::Resume(RoutineRecord& r) {
       r.parent = nullptr;
       parent->child = nullptr;
       parent->wait = Wait{};
-      if (!parent->done && !(parent->owned && !parent->owner)) Resume(*parent);
+      if (!parent->done && !(parent->owned && !parent->owner)) {
+        if (sameFrameResumes_ < kMaxSameFrameResumes) {
+          ++sameFrameResumes_;
+          Resume(*parent);
+          --sameFrameResumes_;
+        } else {
+          parent->yieldFrame = clock_.frameCount;  // the next frame's pass resumes it
+        }
+      }
     }
     return;
   }
@@ -396,6 +415,11 @@ void Application::Resume(RoutineRecord& r) {
       r.resumeAt = clock_.realtimeSinceStartup + r.wait.seconds;
       break;
     case Wait::Kind::Nested: {
+      // A routine that already runs (a handle from a start) is waited for, not run a second time.
+      if (RoutineRecord* running = LiveRecordOf(r.wait.nested.Get()); running && running != &r) {
+        r.awaiting = running;
+        break;
+      }
       auto child = std::make_unique<RoutineRecord>();
       child->routine = r.wait.nested;
       child->owner = r.owner;
@@ -440,15 +464,25 @@ void Application::RunRoutines(bool endOfFrame, bool fixed) {
         ready = fixed;
         break;
       case Wait::Kind::Nested:
-        ready = false;
+        ready = !endOfFrame && !fixed && r.awaiting && r.awaiting->done;
         break;
     }
-    if (ready) Resume(r);
+    if (ready) {
+      r.awaiting = nullptr;
+      Resume(r);
+    }
   }
   // Drop ended records; a parent never outlives... its child record points at it, so keep order.
   if (!endOfFrame && !fixed) {
-    for (auto& r : routines_)
+    for (auto& r : routines_) {
       if (r->done && r->child) r->child->parent = nullptr;
+      // The routine waited for ends after its waiter's turn: the waiter goes on next frame.
+      if (!r->done && r->awaiting && r->awaiting->done) {
+        r->awaiting = nullptr;
+        r->wait = Wait{};
+        r->yieldFrame = clock_.frameCount;
+      }
+    }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const std::unique_ptr<RoutineRecord>& r) { return r->done; }),
                     routines_.end());
@@ -470,6 +504,13 @@ void Application::StopRoutines(const Component* owner) {
   for (auto& r : routines_) {
     if (r->owned && !r->done && r->owner.Get() == owner) r->done = true;
   }
+}
+
+Application::RoutineRecord* Application::LiveRecordOf(const Enumerator* routine) const {
+  if (!routine) return nullptr;
+  for (const auto& r : routines_)
+    if (r->routine.Get() == routine && !r->done) return r.get();
+  return nullptr;
 }
 
 bool Application::IsRunning(const Ref<Enumerator>& routine) const {

@@ -134,6 +134,7 @@ class Application {
   void RunStarts();
   void RunRoutines(bool endOfFrame, bool fixed);
   void Resume(RoutineRecord& r);
+  RoutineRecord* LiveRecordOf(const Enumerator* routine) const;
   void RunInvocations();
   void RunDestroys();
   void ForEachActiveComponent(uint32_t mask, const std::function<void(Component*)>& f);
@@ -168,6 +169,7 @@ class Application {
   std::vector<Handle<Component>> startQueue_;
 
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  int sameFrameResumes_ = 0;  // depth of nested routines handing control back within a resume
   std::vector<Invocation> invocations_;
   std::vector<PendingDestroy> destroys_;
   std::vector<Ref<Object>> graveyard_;

@@ -221,19 +221,23 @@ void SetAnchored(RectTransform* r, Vector3 v) { r->SetAnchoredPosition(Vector2(v
 
 Ref<Tween> Path(const char* what, Transform* t, const std::vector<Vector3>& points, float d, bool local) {
   auto start = std::make_shared<Vector3>();
-  return Function(
+  // The tween, for its waypoint callback; the function lives inside it.
+  auto self = std::make_shared<Tween*>(nullptr);
+  Ref<Tween> tween = Function(
       what, t, [t, start, local] { *start = local ? t->localPosition() : t->position(); },
-      [t, start, points, local](float e) {
+      [t, start, points, local, self](float e) {
         std::vector<Vector3> all{*start};
         all.insert(all.end(), points.begin(), points.end());
         float length = 0;
         for (size_t i = 1; i < all.size(); ++i) length += glm::length(all[i] - all[i - 1]);
         float left = e * length;
         Vector3 at = all.back();
+        int reached = static_cast<int>(all.size()) - 1;
         for (size_t i = 1; i < all.size(); ++i) {
           const float seg = glm::length(all[i] - all[i - 1]);
-          if (left <= seg && seg > 0) {
+          if (left < seg && seg > 0) {
             at = glm::mix(all[i - 1], all[i], left / seg);
+            reached = static_cast<int>(i) - 1;
             break;
           }
           left -= seg;
@@ -242,8 +246,11 @@ Ref<Tween> Path(const char* what, Transform* t, const std::vector<Vector3>& poin
           t->SetLocalPosition(at);
         else
           t->SetPosition(at);
+        if (*self) (*self)->ReachWaypoint(reached);
       },
       d);
+  *self = tween.Get();
+  return tween;
 }
 
 Ref<Tween> LookTowards(const char* what, Transform* t, Vector3 towards, float d) {
@@ -554,6 +561,26 @@ Ref<Sequence> AppendCallback(Sequence* s, Delegate<void()> f) {
 Ref<Tween> DOCanvasGroupFade(CanvasGroup* g, float to, float d) {
   return Value<float>(
       "DOFade", g, [](CanvasGroup* x) { return x->alpha; }, [](CanvasGroup* x, float v) { x->alpha = v; }, to, d);
+}
+Ref<Tween> DOOutlineColor(Outline* o, Color to, float d) {
+  return Value<Color>(
+      "DOColor", o, [](Outline* x) { return x->effectColor(); }, [](Outline* x, Color v) { x->SetEffectColor(v); }, to,
+      d);
+}
+Ref<Tween> DOOutlineFade(Outline* o, float to, float d) {
+  return Value<float>(
+      "DOFade", o, [](Outline* x) { return x->effectColor().a; },
+      [](Outline* x, float v) {
+        Color c = x->effectColor();
+        c.a = v;
+        x->SetEffectColor(c);
+      },
+      to, d);
+}
+Ref<Tween> DOOutlineScale(Outline* o, Vector2 to, float d) {
+  return Value<Vector2>(
+      "DOScale", o, [](Outline* x) { return x->effectDistance(); },
+      [](Outline* x, Vector2 v) { x->SetEffectDistance(v); }, to, d);
 }
 Ref<Tween> DOColor(Graphic* g, Color to, float d) {
   return Value<Color>(

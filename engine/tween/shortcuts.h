@@ -18,6 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/outline.h"
 #include "engine/ui/text.h"
 
 namespace Engine::Shortcuts {
@@ -25,6 +26,7 @@ namespace Engine::Shortcuts {
 using UI::Graphic;
 using UI::Image;
 using UI::LayoutElement;
+using UI::Outline;
 using UI::ScrollRect;
 using UI::Slider;
 using UI::TextGraphic;
@@ -136,6 +138,10 @@ Ref<Tween> DOVerticalNormalizedPos(ScrollRect* s, float to, float d);
 Ref<Tween> DOValue(Slider* s, float to, float d);
 Ref<Tween> DOText(TextGraphic* t, const std::string& to, float d);
 Ref<Tween> DOCounter(TextGraphic* t, int from, int to, float d);
+// The outline effect: its colour, its colour's alpha, and its distance.
+Ref<Tween> DOOutlineColor(Outline* o, Color to, float d);
+Ref<Tween> DOOutlineFade(Outline* o, float to, float d);
+Ref<Tween> DOOutlineScale(Outline* o, Vector2 to, float d);
 // Kill, complete, pause and play by target, for any object.
 int DOKill(Object* target, bool complete);
 int DOComplete(Object* target);
@@ -238,6 +244,9 @@ void VisitShortcuts(V& v) {
   v.template Add<Slider, &DOValue>("DOValue");
   v.template Add<TextGraphic, &DOText>("DOText");
   v.template Add<TextGraphic, &DOCounter>("DOCounter");
+  v.template Add<Outline, &DOOutlineColor>("DOColor");
+  v.template Add<Outline, &DOOutlineFade>("DOFade");
+  v.template Add<Outline, &DOOutlineScale>("DOScale");
 }
 
 }  // namespace Engine::Shortcuts

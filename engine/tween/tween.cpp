@@ -144,7 +144,7 @@ float Evaluate(Ease ease, float t) {
 // ---------------------------------------------------------------------------
 
 void Tween::Describe(Class<Tween, Object>& type) {
-  type.Method<&Tween::SetEase>("SetEase");
+  type.Method<&Tween::SetEase, &Tween::SetCustomEase>("SetEase");
   type.Method<&Tween::SetLoops>("SetLoops").Defaults(0);
   type.Method<&Tween::SetDelay>("SetDelay");
   type.Method<&Tween::SetIgnoreTimeScale, &Tween::SetUpdate>("SetUpdate");
@@ -158,6 +158,7 @@ void Tween::Describe(Class<Tween, Object>& type) {
   type.Method<&Tween::OnStepComplete>("OnStepComplete");
   type.Method<&Tween::OnComplete>("OnComplete");
   type.Method<&Tween::OnKill>("OnKill");
+  type.Method<&Tween::OnWaypointChange>("OnWaypointChange");
   type.Method<&Tween::Play>("Play");
   type.Method<&Tween::Pause>("Pause");
   type.Method<&Tween::TogglePause>("TogglePause");
@@ -177,7 +178,33 @@ void Tween::Describe(Class<Tween, Object>& type) {
   type.Property<&Tween::id>("id");
 }
 
+Tween* Tween::SetCustomEase(EaseFunction ease) {
+  if (!ease) throw ArgumentMismatch(1, "function", "nil");
+  MakeExtras().customEase = std::move(ease);
+  customEase_ = true;
+  return this;
+}
+
+float Tween::CustomEased(float t) {
+  // The library's defaults for the two shape parameters of its own eases.
+  constexpr float kOvershoot = 1.70158f, kPeriod = 0;
+  const float eased = extras_->customEase(t * duration_, duration_, kOvershoot, kPeriod);
+  return std::isfinite(eased) ? eased : t;
+}
+
+Tween* Tween::OnWaypointChange(Delegate<void(int)> f) {
+  MakeExtras().onWaypointChange = std::move(f);
+  return this;
+}
+
+void Tween::ReachWaypoint(int index) {
+  if (!extras_ || extras_->waypoint == index) return;
+  extras_->waypoint = index;
+  if (extras_->onWaypointChange) extras_->onWaypointChange(index);
+}
+
 Tween* Tween::SetEase(int ease) {
+  customEase_ = false;
   ease_ = static_cast<Ease>(std::clamp(ease, 0, static_cast<int>(Ease::InOutFlash)));
   return this;
 }
@@ -326,7 +353,7 @@ void Tween::Evaluate(float position) {
     if (killed_) return;
   }
   if (loopType_ == LoopType::Yoyo && loop % 2 == 1) t = 1 - t;
-  Apply(Engine::Evaluate(ease_, t), loopType_ == LoopType::Incremental ? loop : 0);
+  Apply(customEase_ ? CustomEased(t) : Engine::Evaluate(ease_, t), loopType_ == LoopType::Incremental ? loop : 0);
   if (extras_ && extras_->onUpdate) extras_->onUpdate();
   if (done && !killed_) Finish(true);
 }
@@ -555,7 +582,7 @@ void Sequence::Apply(float eased, int) {
 // ---------------------------------------------------------------------------
 
 void Tweens::Describe(Class<Tweens>& type) {
-  type.Method<&Tweens::To>("To");
+  type.Method<&Tweens::To, &Tweens::ToVector3>("To");
   type.Method<&Tweens::NewSequence>("Sequence");
   type.Method<&Tweens::Kill>("Kill").Defaults(false);
   type.Method<&Tweens::KillById>("KillById").Defaults(false);
@@ -647,6 +674,22 @@ Ref<Tweener> Tweens::To(const Delegate<float()>& getter, const Delegate<void(flo
         if (setter) setter(v[0]);
       },
       Tweener::Values{endValue, 0, 0, 0}, duration);
+  Add(t.Get());
+  return t;
+}
+
+Ref<Tweener> Tweens::ToVector3(const Delegate<Vector3()>& getter, const Delegate<void(Vector3)>& setter,
+                               Vector3 endValue, float duration) {
+  Ref<Tweener> t = New<Tweener>(
+      3,
+      [getter] {
+        const Vector3 v = getter ? getter() : Vector3(0);
+        return Tweener::Values{v.x, v.y, v.z, 0};
+      },
+      [setter](const Tweener::Values& v) {
+        if (setter) setter(Vector3(v[0], v[1], v[2]));
+      },
+      Tweener::Values{endValue.x, endValue.y, endValue.z, 0}, duration);
   Add(t.Get());
   return t;
 }

@@ -75,6 +75,10 @@ class Tween : public Object {
 
   // ---- settings; each returns the tween for chaining
   Tween* SetEase(int ease);
+  // A script's own ease: (time, duration, overshootOrAmplitude, period) ->
+  // the eased fraction. A result that is not a finite number counts as linear.
+  using EaseFunction = Delegate<float(float, float, float, float)>;
+  Tween* SetCustomEase(EaseFunction ease);
   Tween* SetLoops(int loops, int loopType);
   Tween* SetDelay(float seconds);
   Tween* SetIgnoreTimeScale(bool ignoreTimeScale);
@@ -89,6 +93,11 @@ class Tween : public Object {
   Tween* OnStepComplete(Delegate<void()> f);
   Tween* OnComplete(Delegate<void()> f);
   Tween* OnKill(Delegate<void()> f);
+  // Path tweens: called with the index of each waypoint that the tween
+  // reaches (0 is where it starts). Other tweens never call it.
+  Tween* OnWaypointChange(Delegate<void(int)> f);
+  // For path tweens: the waypoint just reached; the callback hears each change once.
+  void ReachWaypoint(int index);
 
   // ---- control
   void Play() { playing_ = true; }
@@ -167,12 +176,17 @@ class Tween : public Object {
   bool killed_ = false;
   bool inSequence_ = false;
   bool listed_ = false;  // on the tween list
+  bool customEase_ = false;
   float timeScale_ = 1;
   // Rarely set, so kept apart: the hot part of a tween stays small.
   struct Extras {
     std::string id;
     Delegate<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+    EaseFunction customEase;
+    Delegate<void(int)> onWaypointChange;
+    int waypoint = -1;  // the last one reported
   };
+  float CustomEased(float t);
   std::unique_ptr<Extras> extras_;
   Extras& MakeExtras();
 };
@@ -257,6 +271,8 @@ class Tweens {
 
   static Ref<Tweener> To(const Delegate<float()>& getter, const Delegate<void(float)>& setter, float endValue,
                          float duration);
+  static Ref<Tweener> ToVector3(const Delegate<Vector3()>& getter, const Delegate<void(Vector3)>& setter,
+                                Vector3 endValue, float duration);
   static Ref<Sequence> NewSequence();
   // Kills (or completes first) every tween of the target; how many.
   static int Kill(Object* target, bool complete);

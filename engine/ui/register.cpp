@@ -7,6 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/immediate_gui.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -20,6 +21,7 @@ void RegisterUiClasses(Registry& registry) {
   registry.Register<RectMask2D>();
   registry.Register<UI::VertexHelper>();
   registry.Register<UI::BaseMeshEffect>();
+  registry.Register<UI::Outline>();
   registry.Register<UI::Graphic>();
   registry.Register<UI::Image>();
   registry.Register<UI::RawImage>();

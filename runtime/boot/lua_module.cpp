@@ -315,6 +315,7 @@ void ExtensionBuildIn::AddBuildIns(Engine::LuaEnv* env) {
   if (!env || !env->Alive()) return;
   env->AddBuildIn("rapidjson", &Engine::luaopen_rapidjson);
   env->AddBuildIn("lpeg", &luaopen_lpeg);
+  env->AddBuildIn("pb", &Engine::luaopen_pb);
 }
 
 }  // namespace Drask

@@ -62,9 +62,9 @@ const ScriptExportList& LuaGenTweenCfg::Lists() {
           "Engine.LoopType",
           "Engine.UpdateType",
       },
-      // What the tweens here take from scripts: plain callbacks, and a
-      // number's getter and setter (eases are named, not functions).
-      {"TweenCallback", "Getter<float>", "Setter<float>"},
+      // What the tweens here take from scripts: plain callbacks, the
+      // waypoint callback, a custom ease, a number's getter and a 3D vector's setter.
+      {"TweenCallback", "TweenCallback<int>", "EaseFunction", "Getter<float>", "Setter<Vector3>"},
       {},
   };
   return lists;

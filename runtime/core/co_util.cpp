@@ -38,12 +38,17 @@ class Wrapper : public Engine::Enumerator {
 
   bool MoveNext() override {
     CoUtil::CoWarp& w = *warp_;
+    waitOver_ = false;
     if (!w.IsFinished() && w.isRunning()) {
       const Engine::Wait current = w.It->Current();
       if (!PendingYieldObject(current) || !started_) {
         started_ = true;
         if (!w.It->MoveNext()) w.isFinished = true;
       }
+    } else if (!w.IsFinished()) {
+      // Held: a routine it waited for has ended by now, and handing that
+      // routine back to the loop would run it again. Poll once a frame instead.
+      waitOver_ = w.It->Current().kind == Engine::Wait::Kind::Nested;
     }
     if (w.IsFinished()) {
       w.Finish();
@@ -51,11 +56,12 @@ class Wrapper : public Engine::Enumerator {
     }
     return true;
   }
-  Engine::Wait Current() const override { return warp_->It->Current(); }
+  Engine::Wait Current() const override { return waitOver_ ? Engine::Wait{} : warp_->It->Current(); }
 
  private:
   Engine::Ref<CoUtil::CoWarp> warp_;
   bool started_ = false;
+  bool waitOver_ = false;
 };
 
 }  // namespace

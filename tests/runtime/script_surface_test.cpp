@@ -5,6 +5,7 @@
 // or unowned memory. The walk runs in a temporary working folder and its
 // only strings are harmless relative names.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -307,6 +308,100 @@ TEST_F(ScriptSurface, TheScriptReferenceSaysWhatTheBindingExposes) {
   EXPECT_NE(written.str().find("### `Fenwrit.LuaBehaviour`"), std::string::npos);
 }
 
+// A name given twice on one class, as a method and again or as an extension
+// from another folder, is one overload set: the member that the binding finds
+// by the name takes every overload that any of them declares. And every
+// overload that docs/script-api.md lists is in the member the binding calls.
+TEST_F(ScriptSurface, NoMemberHidesAnotherAndEveryListedOverloadIsReachable) {
+  const Engine::Registry& registry = Engine::Registry::Current();
+  auto sameParams = [](const Engine::Overload& a, const Engine::Overload& b) {
+    return a.params == b.params && a.variadic == b.variadic && a.outCount == b.outCount;
+  };
+  int joined = 0;
+  for (const Engine::ClassInfo* c : registry.Classes()) {
+    std::map<std::string, std::vector<const Engine::Member*>> byName;
+    std::map<std::string, int> own;
+    // Scene files may store a field under a name that scripts reach as a property.
+    for (const Engine::Member& m : c->members) {
+      if (!(m.flags & Engine::kScripted)) continue;
+      byName[m.name].push_back(&m);
+      ++own[m.name];
+    }
+    if (const auto* ext = registry.ExtensionsOf(c))
+      for (const Engine::Member& m : *ext)
+        if (m.flags & Engine::kScripted) byName[m.name].push_back(&m);
+    for (const auto& [name, members] : byName) {
+      EXPECT_LE(own[name], 1) << c->fullName << "." << name << " is described twice";
+      const Engine::Member* found = registry.FindMember(c, name);
+      ASSERT_NE(found, nullptr) << c->fullName << "." << name;
+      if (members.size() > 1) ++joined;
+      for (const Engine::Member* m : members)
+        for (const Engine::Overload& o : m->overloads) {
+          const bool reachable = std::any_of(found->overloads.begin(), found->overloads.end(),
+                                             [&](const Engine::Overload& f) { return sameParams(f, o); });
+          EXPECT_TRUE(reachable) << c->fullName << "." << name << " hides one of its overloads";
+        }
+    }
+  }
+  EXPECT_GT(joined, 0);  // the sequences' own Append and its shortcut, at least
+
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::ifstream file(std::filesystem::path(source ? source : ".") / "docs" / "script-api.md", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  const Engine::ClassInfo* cls = nullptr;
+  int rows = 0;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("### `", 0) == 0) {
+      cls = registry.Find(line.substr(5, line.find('`', 5) - 5));
+      continue;
+    }
+    if (!cls || line.rfind("| `", 0) != 0 || line.find("| method |") == std::string::npos) continue;
+    const std::string name = line.substr(3, line.find('`', 3) - 3);
+    const Engine::Member* m = registry.FindMember(cls, name);
+    ASSERT_NE(m, nullptr) << cls->fullName << "." << name;
+    size_t listed = 1;
+    for (size_t at = line.find("<br>"); at != std::string::npos; at = line.find("<br>", at + 1)) ++listed;
+    EXPECT_EQ(listed, m->overloads.size()) << cls->fullName << "." << name;
+    ++rows;
+  }
+  EXPECT_GT(rows, 500);
+}
+
+// A name taken by a method and by another kind of member cannot be one set:
+// the description fails when the class is first described, naming both.
+struct Clash : Engine::Object {
+  static void Describe(Engine::Class<Clash, Engine::Object>& type) {
+    type.Field<&Clash::value>("Value");
+    type.Method<&Clash::Value>("Value");
+  }
+  int Value() const { return value; }
+  int value = 0;
+};
+
+struct StaticAndInstance : Engine::Object {
+  static void Describe(Engine::Class<StaticAndInstance, Engine::Object>& type) {
+    type.Method<&StaticAndInstance::Get>("Get");
+    type.Method<&StaticAndInstance::Make>("Get");
+  }
+  int Get() const { return 1; }
+  static int Make() { return 2; }
+};
+
+TEST_F(ScriptSurface, ADescriptionWhoseNamesCannotBeOneSetFailsAtStartNamingClassAndMember) {
+  try {
+    Engine::TypeOf<Clash>();
+    ADD_FAILURE() << "no error";
+  } catch (const Engine::ArgumentError& e) {
+    EXPECT_NE(std::string(e.what()).find("Clash.Value"), std::string::npos) << e.what();
+  }
+  try {
+    Engine::TypeOf<StaticAndInstance>();
+    ADD_FAILURE() << "no error";
+  } catch (const Engine::ArgumentError& e) {
+    EXPECT_NE(std::string(e.what()).find("StaticAndInstance.Get"), std::string::npos) << e.what();
+  }
+}
+
 // The export lists name classes that scripts reach, and the places where
 // script functions and tables are taken; both must be in the registry.
 TEST_F(ScriptSurface, TheExportListsNameWhatTheRegistryHolds) {
@@ -318,8 +413,10 @@ TEST_F(ScriptSurface, TheExportListsNameWhatTheRegistryHolds) {
       {"Action<Engine.SkeletonTrack>", {"Drask.SkeletonPlayer", "PlayAnim"}},
       {"Hyperlink.ClickLinkEvent", {"Hyperlink.TextHyperlink", "onClickLink"}},
       {"TweenCallback", {"Engine.Tween", "OnComplete"}},
+      {"TweenCallback<int>", {"Engine.Tween", "OnWaypointChange"}},
+      {"EaseFunction", {"Engine.Tween", "SetEase"}},
       {"Getter<float>", {"Engine.Tweens", "To"}},
-      {"Setter<float>", {"Engine.Tweens", "To"}},
+      {"Setter<Vector3>", {"Engine.Tweens", "To"}},
       {"Fenwrit.GridScrollView.IDataSource", {"Fenwrit.GridScrollView", "DataSource"}},
       {"Fenwrit.OptimizedScrollView.IDataSource", {"Fenwrit.OptimizedScrollView", "DataSource"}},
   };

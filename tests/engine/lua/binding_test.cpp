@@ -338,7 +338,7 @@ TEST_F(BindingTest, ExtensionModulesAreRequired) {
   )")
                 .AsInt(),
             1 + 3 + 42);
-  EXPECT_FALSE(Run("return pcall(require, 'pb')").Truthy());
+  EXPECT_TRUE(Run("local pb = require 'pb' return type(pb.load) == 'function' and pb.load('')").Truthy());
 }
 
 TEST_F(BindingTest, ScriptReferencesOfADisposedEnvironmentDoNothing) {

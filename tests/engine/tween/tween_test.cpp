@@ -186,6 +186,51 @@ TEST_F(TweenTest, ScriptValueTweensThroughAGetterAndASetter) {
   EXPECT_NEAR(Num("return value"), 5, 0.1);
 }
 
+// The script delegates that tweens take: a custom ease, a 3D vector's getter
+// and setter, and the waypoint callback of a path.
+TEST_F(TweenTest, AScriptEaseAVectorsGetterAndSetterAndAPathsWaypointsReachScripts) {
+  Run(R"(
+    args = nil
+    -- A step ease: nothing until the half, then all the way.
+    stepped = t:DOMoveX(10, 1):SetEase(function(time, duration, overshoot, period)
+      args = args or {time, duration, overshoot, period}
+      return time < duration / 2 and 0 or 1
+    end)
+    aim = V3(0, 0, 0)
+    E.Tweens.To(function() return aim end, function(v) aim = v end, V3(2, 4, -6), 1):SetEase(E.Ease.Linear)
+  )");
+  Frames(15, 1.0 / 60);
+  EXPECT_NEAR(Num("return t.position.x"), 0, 1e-5);
+  EXPECT_NEAR(Num("return args[2]"), 1, 1e-6);
+  EXPECT_NEAR(Num("return args[3]"), 1.70158, 1e-5);
+  EXPECT_NEAR(Num("return aim.y"), 1, 0.1);
+  EXPECT_NEAR(Num("return aim.z"), -1.5, 0.1);
+  Frames(20, 1.0 / 60);
+  EXPECT_NEAR(Num("return t.position.x"), 10, 1e-5);
+  Frames(30, 1.0 / 60);
+  EXPECT_NEAR(Num("return aim.x"), 2, 1e-5);
+  EXPECT_NEAR(Num("return aim.z"), -6, 1e-5);
+
+  Run(R"(
+    t.position = V3(0, 0, 0)
+    reached = {}
+    t:DOPath({V3(1, 0, 0), V3(1, 1, 0), V3(1, 1, 1)}, 3):SetEase(E.Ease.Linear)
+      :OnWaypointChange(function(i) reached[#reached + 1] = i end)
+  )");
+  Frames(200, 1.0 / 60);
+  EXPECT_EQ(RunText("return table.concat(reached, ' ')"), "0 1 2 3");
+  EXPECT_NEAR(Num("return t.position.z"), 1, 1e-5);
+  EXPECT_EQ(RunText("local ok, e = pcall(function() t:DOMoveX(1, 1):SetEase(nil) end) return tostring(ok)"), "false");
+  // An ease that gives no number runs linearly; one that raises is logged, and the frame goes on.
+  Run("t:DOMoveX(4, 1):SetEase(function() return 0 / 0 end)");
+  Frames(70, 1.0 / 60);
+  EXPECT_NEAR(Num("return t.position.x"), 4, 1e-5);
+  log_.Expect("boom");
+  Run("t:DOMoveX(8, 1):SetEase(function() error('boom') end)");
+  Frames(3, 1.0 / 60);
+  EXPECT_GT(log_.Count("boom"), 0);
+}
+
 TEST_F(TweenTest, LayoutSizesTweenTheirOwnPairAndLeaveTheOthers) {
   Run(R"(
     cell = E.SceneObject('Cell'):AddComponent(E.UI.LayoutElement)

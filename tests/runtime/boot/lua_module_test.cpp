@@ -153,7 +153,7 @@ TEST_F(LuaModuleTest, BuildInsRegisterEachModuleThroughItsOwnOpener) {
                           "t")[0]
                 .AsInt(),
             7 + 3);
-  EXPECT_FALSE(env->DoString("return (pcall(require, 'pb'))", "t")[0].Truthy());
+  EXPECT_TRUE(env->DoString("return (require 'pb').load('')", "t")[0].Truthy());
   env->Dispose();
 }
 

@@ -192,6 +192,100 @@ TEST_F(CoreTest, ADelayedCallWaitsWhileGameTimeStands) {
   EXPECT_EQ(RunInt("return calls"), 1);
 }
 
+// A routine handed to another as its wait is waited for: it keeps its own one
+// step a frame and its own waits, and the waiter goes on once it has ended.
+TEST_F(CoreTest, ARoutineHandedAsAWaitIsWaitedForAndRunsOnlyOnce) {
+  Launch("");
+  Run(R"(
+    local C = Host.Drask.CoUtil
+    steps, stamps = 0, {}
+    a = C.StartCoroutine(function() for i = 1, 10 do steps = steps + 1 coroutine.yield() end end)
+    slow = C.StartCoroutine(function()
+      for i = 1, 3 do coroutine.yield(Host.Engine.WaitForSeconds(1)) stamps[#stamps + 1] = Host.Engine.Time.time end
+    end)
+    b = C.StartCoroutine(function() coroutine.yield(a) bSaw = steps end)
+    c = C.StartCoroutine(function() coroutine.yield(slow) cAt = Host.Engine.Time.time end)
+  )");
+  Frames(5, 0.1);
+  EXPECT_EQ(RunInt("return steps"), 6);
+  EXPECT_TRUE(Run("return bSaw == nil").Truthy());
+  Frames(20, 0.1);
+  EXPECT_EQ(RunInt("return bSaw"), 10);
+  EXPECT_FALSE(Run("return Host.Drask.CoUtil.HasCoroutine(b)").Truthy());
+  EXPECT_EQ(RunInt("return #stamps"), 2);
+  EXPECT_NEAR(Run("return stamps[1]").AsNumber(), 1.0, 0.15);
+  EXPECT_NEAR(Run("return stamps[2]").AsNumber(), 2.0, 0.15);
+  Frames(15, 0.1);
+  EXPECT_EQ(RunInt("return #stamps"), 3);
+  EXPECT_NEAR(Run("return stamps[3]").AsNumber(), 3.0, 0.15);
+  EXPECT_NEAR(Run("return cAt").AsNumber(), 3.0, 0.15);
+}
+
+// A held waiter does not run the routine it waited for again, however often
+// the loop resumes it; once resumed, it goes on.
+TEST_F(CoreTest, AHeldWaiterNeitherRerunsNorSkipsWhatItWaitedFor) {
+  Launch("");
+  Run(R"(
+    local C = Host.Drask.CoUtil
+    steps = 0
+    a = C.StartCoroutine(function() for i = 1, 10 do steps = steps + 1 coroutine.yield() end end)
+    b = C.StartCoroutine(function() coroutine.yield(a) after = steps end)
+  )");
+  Frames(2);
+  Run("Host.Drask.CoUtil.SuspendCoroutine(b)");
+  Frames(20);
+  EXPECT_EQ(RunInt("return steps"), 10);
+  EXPECT_TRUE(Run("return after == nil and Host.Drask.CoUtil.HasCoroutine(b)").Truthy());
+  Run("Host.Drask.CoUtil.ResumeCoroutine(b)");
+  Frames(2);
+  EXPECT_EQ(RunInt("return after"), 10);
+  EXPECT_FALSE(Run("return Host.Drask.CoUtil.HasCoroutine(b)").Truthy());
+}
+
+// The same holds for the handle of a component's own routine, for a waiter
+// that yields a routine that has already ended, and for a stop of the one waited for.
+TEST_F(CoreTest, AComponentsRoutineAndAnEndedOneCanBeWaitedFor) {
+  Launch("");
+  Run(R"(
+    local C = Host.Drask.CoUtil
+    steps = 0
+    local owner = Host.Engine.SceneObject("owner"):AddComponent(Host.Fenwrit.LuaBehaviour)
+    own = owner:StartCoroutine(function() for i = 1, 4 do steps = steps + 1 coroutine.yield() end end)
+    w1 = C.StartCoroutine(function() coroutine.yield(own) first = steps coroutine.yield(own) second = steps end)
+    long = C.StartCoroutine(function() coroutine.yield(Host.Engine.WaitForSeconds(100)) longRan = true end)
+    w2 = C.StartCoroutine(function() coroutine.yield(long) stoppedSeen = true end)
+  )");
+  Frames(3);
+  EXPECT_EQ(RunInt("return steps"), 4);
+  Frames(3);
+  EXPECT_EQ(RunInt("return first"), 4);
+  EXPECT_EQ(RunInt("return second"), 4);
+  Run("Host.Drask.CoUtil.StopCoroutine(long)");
+  Frames(3);
+  EXPECT_TRUE(Run("return stoppedSeen == nil and longRan == nil").Truthy());
+  Frames(1, 100);
+  EXPECT_TRUE(Run("return stoppedSeen == true and longRan == nil").Truthy());
+}
+
+// A routine that keeps handing the loop a routine that has already ended
+// goes on at once, but only so often within a frame: the rest waits for the
+// next frame instead of deepening the stack without end.
+TEST_F(CoreTest, WaitingAgainAndAgainOnAnEndedRoutineIsBoundedWithinAFrame) {
+  Launch("");
+  Run(R"(
+    local owner = Host.Engine.SceneObject("owner"):AddComponent(Host.Fenwrit.LuaBehaviour)
+    ended = owner:StartCoroutine(function() coroutine.yield() end)
+    n = 0
+  )");
+  Frames(2);
+  Run(R"(Host.Drask.CoUtil.StartCoroutine(function() while true do n = n + 1 coroutine.yield(ended) end end))");
+  const int64_t first = RunInt("return n");
+  EXPECT_GT(first, 1);
+  EXPECT_LT(first, 200);
+  Frames(3);
+  EXPECT_GT(RunInt("return n"), first);
+}
+
 TEST_F(CoreTest, TooManyRoutinesAreReportedButStillStart) {
   Launch("");
   log_.Expect("Too Many Coroutine!");

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <map>
 
+#include "engine/lua/lua_env.h"
 #include "engine/reflect/registry.h"
 #include "engine/scene/scene_object.h"
+#include "runtime/boot/lua_module.h"
 #include "runtime/resource/bundle_config.h"
 #include "runtime/resource/bundle_mgr.h"
 #include "tests/support/packed_game.h"
@@ -387,6 +389,35 @@ TEST_F(Packages, WhatNothingReferencesIsUnloadedEverySixtySecondsOfGameTime) {
   Run("Host.Drask.Utils.EngineUtils.ResourcesUnloadUnusedAssets()");
   EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
   EXPECT_FALSE(held->IsDestroyed());
+}
+
+// A script's proxy of an asset counts while a script can reach it, and no
+// longer: once the collector has taken it, the periodic unload may go.
+TEST_F(Packages, AnAssetThatNoScriptReachesAnyMoreIsUnloadedAndOneStillHeldStays) {
+  Asset("Assets/BundleResources/Tables/Items.json", "items");
+  Asset("Assets/BundleResources/Tables/Spare.json", "spare");
+  Play();
+  Engine::Ref<Engine::ResourcePackage> bundle = Drask::Resource::ResourceManager::Load("Tables/Items");
+  ASSERT_TRUE(bundle);
+  Engine::LuaEnv* env = Drask::LuaModule::Inst()->LuaEnv();
+  env->SetGlobal("bundle", Engine::Value::FromObject(bundle.Get(), bundle->Type()));
+  Run(R"(
+    kept = bundle:LoadAsset("tables/items")
+    local dropped = bundle:LoadAsset("tables/spare")
+    seen = dropped.text .. " " .. kept.text
+  )");
+  EXPECT_EQ(RunText("return seen"), "spare items");
+  EXPECT_EQ(bundle->LoadedAssetCount(), 2u);
+  env->FullCollect();
+  Frames(7, 10.0);
+  EXPECT_EQ(bundle->LoadedAssetCount(), 1u);
+  EXPECT_EQ(RunText("return kept.text"), "items");
+  EXPECT_TRUE(RunBool("return kept == bundle:LoadAsset('tables/items')"));  // one proxy while it is held
+  Run("kept = nil");
+  env->FullCollect();
+  Frames(7, 10.0);
+  EXPECT_EQ(bundle->LoadedAssetCount(), 0u);
+  EXPECT_EQ(RunText("return bundle:LoadAsset('tables/spare').text"), "spare");  // read again on demand
 }
 
 TEST_F(Packages, AnAndroidBuildReadsItsPackagesInsideTheApplicationArchive) {

@@ -5,6 +5,8 @@
 
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/outline.h"
 #include "runtime/ui/image_outline.h"
 #include "runtime/ui/masks.h"
 #include "tests/support/runtime_fixture.h"
@@ -142,6 +144,64 @@ TEST_F(Masks, ABlinkGoesToItsColourAndBackOnceAndIgnoresASecondRequest) {
   Frames(31);  // and back
   EXPECT_NEAR(Run("return img.color.r").AsNumber(), 0, 1e-3);
   EXPECT_EQ(Engine::Tweens::PlayingCount(), 0);
+}
+
+// The outline effect draws its graphic's mesh four times beneath it, moved
+// to each diagonal in its colour; its shortcuts tween colour, alpha and
+// distance, and their twins run while the game's time stands still.
+TEST_F(Masks, TheOutlineEffectDrawsFourMovedCopiesBeneathItsGraphic) {
+  Engine::UI::Image* image = Ui<Engine::UI::Image>("Badge", {100, 50});
+  Launch("");
+  Run(R"(
+    E = Host.Engine
+    outline = E.SceneObject.Find('Badge'):AddComponent(E.UI.Outline)
+    outline.effectColor = E.Color(1, 0, 0, 0.5)
+    outline.effectDistance = E.Vector2(3, -2)
+  )");
+  Frames(1);
+  const Engine::Mesh& mesh = image->mesh();
+  ASSERT_EQ(mesh.vertexCount(), 4 * 5);
+  ASSERT_EQ(mesh.indices.size(), 6u * 5);
+  const Vector3 corner = mesh.vertices[16].position;  // the graphic itself comes last, on top
+  EXPECT_EQ(mesh.vertices[16].color, Engine::Color(1, 1, 1, 1));
+  const Vector2 offsets[] = {{3, -2}, {3, 2}, {-3, -2}, {-3, 2}};
+  for (size_t copy = 0; copy < 4; ++copy) {
+    const Engine::UIVertex& v = mesh.vertices[copy * 4];
+    EXPECT_EQ(Vector2(v.position) - Vector2(corner), offsets[copy]) << copy;
+    EXPECT_NEAR(v.color.r, 1, 1e-6);
+    EXPECT_NEAR(v.color.a, 128.0 / 255, 1e-6);
+    EXPECT_EQ(mesh.indices[copy * 6], static_cast<uint32_t>(copy * 4));
+  }
+
+  // The copies take the graphic's alpha unless told not to.
+  Run("E.SceneObject.Find('Badge'):GetComponent(E.UI.Image).color = E.Color(1, 1, 1, 0.5)");
+  Frames(1);
+  EXPECT_NEAR(image->mesh().vertices[0].color.a, 64.0 / 255, 1e-6);
+  Run("outline.useGraphicAlpha = false");
+  Frames(1);
+  EXPECT_NEAR(image->mesh().vertices[0].color.a, 128.0 / 255, 1e-6);
+
+  // The shortcuts and their twins, on unscaled time while the game stands.
+  app_.SetTimeScale(0);
+  Run("outline:DOColor1(E.Color(0, 0, 1, 0.5), 1) outline:DOScale1(E.Vector2(5, 5), 1) outline:DOFade(0, 1)");
+  Frames(60);
+  EXPECT_NEAR(Run("return outline.effectColor.b").AsNumber(), 1, 1e-4);
+  EXPECT_NEAR(Run("return outline.effectDistance.y").AsNumber(), 5, 1e-4);
+  EXPECT_NEAR(Run("return outline.effectColor.a").AsNumber(), 0.5, 1e-4);  // the scaled fade waits
+  app_.SetTimeScale(1);
+  Run("outline:DOKill(false) outline:DOFade1(0.25, 0.5)");
+  Frames(40);
+  EXPECT_NEAR(Run("return outline.effectColor.a").AsNumber(), 0.25, 1e-4);
+  Frames(1);
+  EXPECT_NEAR(image->mesh().vertices[0].position.x - image->mesh().vertices[16].position.x, 5, 1e-4);
+
+  // Distances hold within bounds; a disabled outline leaves the graphic alone.
+  Run("outline.effectDistance = E.Vector2(0 / 0, 1e9)");
+  EXPECT_EQ(RunText("local d = outline.effectDistance return d.x .. ' ' .. d.y"), "0.0 600.0");
+  Run("outline.enabled = false");
+  Frames(1);
+  EXPECT_EQ(image->mesh().vertexCount(), 4);
+  EXPECT_NE(RunText("return select(2, pcall(outline.DOColor1, outline))"), "");
 }
 
 // The outline switches the image's material and ramps the outline's alpha up

@@ -2,7 +2,9 @@
 // following a 3D target, the safe area, the price label, the child finder
 // and timed hiding.
 
+#include "engine/lua/lua_env.h"
 #include "engine/ui/text.h"
+#include "runtime/boot/lua_module.h"
 #include "runtime/ui/helpers.h"
 #include "runtime/ui/placement.h"
 #include "runtime/ui/text_effects.h"
@@ -51,6 +53,11 @@ TEST_F(SmallComponents, TheTutorialPointerFollowsOneControlAndLetsTouchesThrough
   EXPECT_TRUE(Run("return tutorial:IsRaycastLocationValid(E.Vector2(10, 10), nil)").Truthy());
   Run("toggle.isOn = true; toggle.isOn = false");
   EXPECT_EQ(RunInt("return clicks"), 1);  // only turning on counts
+
+  // The other form takes the control's rectangle itself.
+  Run("tutorial:SetTarget(nil) tutorial:SetTarget(toggle.transform)");
+  EXPECT_TRUE(Run("return finger.activeSelf").Truthy());
+  EXPECT_FALSE(Run("return tutorial:IsRaycastLocationValid(E.Vector2(640, 360), nil)").Truthy());
 
   Run("tutorial:SetTarget('Canvas/Label')");  // neither button nor toggle: no target, pointer hidden
   EXPECT_FALSE(Run("return finger.activeSelf").Truthy());
@@ -203,6 +210,12 @@ TEST_F(SmallComponents, ASliderLabelWritesItsKindOfValueOrTheWordWhenFull) {
     EXPECT_EQ(text->text(), c.shown) << c.shown;
   }
   slider->SetValue(4);  // the label follows the slider
+  EXPECT_EQ(text->text(), "4");
+  // Scripts reach both forms: a value of their own, and the slider's.
+  Drask::LuaModule::Inst()->LuaEnv()->SetGlobal("label", Engine::Value::FromObject(label, label->Type()));
+  Run("label:SetValue(7)");
+  EXPECT_EQ(text->text(), "7");
+  Run("label:SetValue()");
   EXPECT_EQ(text->text(), "4");
 
   EXPECT_TRUE(label->CheckSettings());

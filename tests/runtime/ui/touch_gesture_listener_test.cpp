@@ -168,4 +168,17 @@ TEST_F(Gestures, TheListenerIsMadeOnceAndItsForwardersEndWithIt) {
   EXPECT_EQ(Step("F.TouchUp(1, 5, 5)"), "new tap");  // the destroyed listener hears nothing
 }
 
+// Both forms of the ray cast reach scripts: unlimited, and bounded by distance and layers.
+TEST_F(Gestures, TheListenersRayCastTakesARayAloneOrWithItsBounds) {
+  Run(R"(
+    box = E.SceneObject('Box'); box:AddComponent(E.BoxCollider); box.transform.position = E.Vector3(0, 0, 5)
+    ray = E.Ray(E.Vector3(0, 0, 0), E.Vector3(0, 0, 1))
+  )");
+  EXPECT_EQ(RunText("local ok, hit = L:Raycast(ray) return tostring(ok) .. ' ' .. hit.collider.sceneObject.name"),
+            "true Box");
+  EXPECT_EQ(RunText("return tostring(L:Raycast(ray, 2, -1))"), "false");
+  EXPECT_EQ(RunText("return tostring(L:Raycast(ray, 10, -1))"), "true");
+  EXPECT_NE(RunText("local ok, e = pcall(L.Raycast, L) return e").find("Raycast"), std::string::npos);
+}
+
 }  // namespace
