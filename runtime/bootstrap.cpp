@@ -15,6 +15,7 @@
 #include "engine/tween/register.h"
 #include "engine/ui/register.h"
 #include "engine/vendors/event_analytics.h"
+#include "engine/vendors/register.h"
 #include "engine/widgets/register.h"
 #include "runtime/boot/lua_module.h"
 #include "runtime/boot/main.h"
@@ -46,6 +47,7 @@ void InstallRuntime(Engine::Application& app) {
   Engine::RegisterNetClasses(registry);
   Engine::RegisterPhysicsClasses(registry);
   Engine::RegisterAudioClasses(registry);
+  Engine::RegisterVendorClasses(registry);
   Engine::RegisterGraphicsClasses(registry);
   Engine::RegisterAnimationClasses(registry);
   Engine::RegisterInputClasses(registry);

@@ -198,11 +198,23 @@ void SkeletonAnimationState::Describe(Class<SkeletonAnimationState, Object>& typ
   type.Field<&SkeletonAnimationState::timeScale>("timeScale");
 }
 
+namespace {
+
+// A script's track number sizes the track list: it stays within the limit.
+void CheckTrack(const char* member, int track) {
+  if (track < 0 || track >= SkeletonAnimationState::kMaxTracks)
+    throw ArgumentError(std::string("SkeletonAnimationState.") + member + ": track " + std::to_string(track) +
+                        " is outside 0 to " + std::to_string(SkeletonAnimationState::kMaxTracks - 1));
+}
+
+}  // namespace
+
 SkeletonTrack* SkeletonAnimationState::SetAnimation(int track, const std::string& name, bool loop) {
+  CheckTrack("SetAnimation", track);
   Skeleton* owner = owner_.Get();
   const SkeletonData* data = owner ? owner->skeletonDataAsset() : nullptr;
   const SkeletonData::Animation* a = data ? data->FindAnimation(name) : nullptr;
-  if (!a || track < 0) {
+  if (!a) {
     Log::Warningf("Skeleton: {} has no animation {} for track {}", owner ? owner->sceneObject()->name() : "?", name,
                   track);
     return nullptr;
@@ -221,7 +233,7 @@ SkeletonTrack* SkeletonAnimationState::SetAnimation(int track, const std::string
 }
 
 SkeletonTrack* SkeletonAnimationState::SetEmptyAnimation(int track, float mixDuration) {
-  if (track < 0) return nullptr;
+  CheckTrack("SetEmptyAnimation", track);
   if (tracks_.size() <= static_cast<size_t>(track)) tracks_.resize(static_cast<size_t>(track) + 1);
   Ref<SkeletonTrack> e = New<SkeletonTrack>();
   e->trackIndex_ = track;

@@ -107,7 +107,9 @@ class SkeletonAnimationState : public Object {
  public:
   static void Describe(Class<SkeletonAnimationState, Object>& type);
 
-  // None (and a warning) for an animation the skeleton lacks or a negative track.
+  // Tracks are numbered 0 to kMaxTracks - 1; another number is an argument error.
+  static constexpr int kMaxTracks = 64;
+  // None (and a warning) for an animation the skeleton lacks.
   SkeletonTrack* SetAnimation(int track, const std::string& name, bool loop);
   SkeletonTrack* SetEmptyAnimation(int track, float mixDuration);
   void ClearTrack(int track);

@@ -1,5 +1,7 @@
 #include "engine/graphics/bezier_path.h"
 
+#include "engine/base/error.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +77,9 @@ Vector3 BezierPath::GetPointAtDistance(float distance) const {
 }
 
 std::vector<Vector3> BezierPath::GetPoints(int count) const {
+  if (count > kMaxPoints)
+    throw ArgumentError("BezierPath.GetPoints: " + std::to_string(count) + " points are more than " +
+                        std::to_string(kMaxPoints));
   count = std::max(count, 2);
   const float total = length();
   std::vector<Vector3> out;

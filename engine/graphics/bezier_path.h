@@ -23,6 +23,8 @@ class BezierPath : public Component {
   float length() const;
   Vector3 GetPointAtDistance(float distance) const;
   // Evenly spaced world points along the path, `count` of them (at least 2).
+  // More than kMaxPoints is an argument error.
+  static constexpr int kMaxPoints = 1 << 16;
   std::vector<Vector3> GetPoints(int count) const;
 
   std::vector<Vector3> points;

@@ -289,7 +289,8 @@ void ParticleSystem::Born(int count) {
   const Transform* t = transform();
   const Vector3 origin = t->position();
   const Quaternion turn = t->rotation();
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+  const int most = std::min(maxParticles, kParticleCeiling);
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < most; ++i) {
     // A direction in the cone around up: uniform over the cap's area.
     const float cosMax = std::cos(kConeDegrees * kDeg2Rad);
     const float z = Random::Range(cosMax, 1);
@@ -432,6 +433,9 @@ void ParticleSystem::SetBurst(int index, ParticleBurst* burst) {
 }
 
 void ParticleSystem::SetBurstCount(int n) {
+  if (n > kMaxBursts)
+    throw ArgumentError("ParticleSystem.SetBurstCount: " + std::to_string(n) + " bursts are more than " +
+                        std::to_string(kMaxBursts));
   n = std::max(n, 0);
   while (burstCount() < n) bursts.push_back(ParticleBurst::Make(0, 30));
   bursts.resize(static_cast<size_t>(n));

@@ -161,7 +161,11 @@ class ParticleSystem : public Component {
   int burstCount() const { return static_cast<int>(bursts.size()); }
   Ref<ParticleBurst> GetBurst(int index) const;
   void SetBurst(int index, ParticleBurst* burst);
+  // More than kMaxBursts is an argument error.
+  static constexpr int kMaxBursts = 256;
   void SetBurstCount(int n);
+  // However high `maxParticles` is set, no system holds more than this.
+  static constexpr int kParticleCeiling = 1 << 17;
 
   // One step of the animation phase.
   void Advance(float dt);

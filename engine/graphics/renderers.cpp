@@ -306,6 +306,13 @@ void LineRenderer::Describe(Class<LineRenderer, Renderer>& type) {
   type.Field<&LineRenderer::loop>("loop");
 }
 
+void LineRenderer::SetPositionCount(int n) {
+  if (n > kMaxPoints)
+    throw ArgumentError("LineRenderer.positionCount: " + std::to_string(n) + " points are more than " +
+                        std::to_string(kMaxPoints));
+  positions.resize(static_cast<size_t>(n < 0 ? 0 : n));
+}
+
 void LineRenderer::SetPosition(int index, const Vector3& p) {
   if (index < 0 || index >= positionCount())
     throw ArgumentError("LineRenderer.SetPosition: index " + std::to_string(index) + " is outside the " +

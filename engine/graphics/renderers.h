@@ -158,7 +158,9 @@ class LineRenderer : public Renderer {
  public:
   static void Describe(Class<LineRenderer, Renderer>& type);
   int positionCount() const { return static_cast<int>(positions.size()); }
-  void SetPositionCount(int n) { positions.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
+  // More than kMaxPoints is an argument error.
+  static constexpr int kMaxPoints = 1 << 16;
+  void SetPositionCount(int n);
   // An index outside the points is an argument error.
   void SetPosition(int index, const Vector3& p);
   Vector3 GetPosition(int index) const;

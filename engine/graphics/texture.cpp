@@ -1,5 +1,7 @@
 #include "engine/graphics/texture.h"
 
+#include "engine/base/error.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -18,9 +20,20 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 
 }  // namespace
 
+namespace {
+
+int CheckedSide(const char* member, int side) {
+  if (side > Texture2D::kMaxSide)
+    throw ArgumentError(std::string("Texture2D.") + member + ": a side of " + std::to_string(side) +
+                        " pixels is beyond " + std::to_string(Texture2D::kMaxSide));
+  return std::max(side, 0);
+}
+
+}  // namespace
+
 Texture2D::Texture2D(int width, int height)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
+    : width_(CheckedSide("Texture2D", width)),
+      height_(CheckedSide("Texture2D", height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
 void Texture2D::Describe(Class<Texture2D, Object>& type) {
@@ -105,8 +118,8 @@ void Texture2D::Fill(const Color& c) {
 }
 
 void Texture2D::Resize(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+  width = CheckedSide("Resize", width);
+  height = CheckedSide("Resize", height);
   std::vector<uint8_t> next(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
   for (int y = 0; y < std::min(height, height_); ++y)
     std::memcpy(next.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,

@@ -15,6 +15,10 @@ namespace Engine {
 
 class Texture2D : public Object {
  public:
+  // A side of more than this many pixels is an argument error: a script's
+  // numbers size the pixels.
+  static constexpr int kMaxSide = 16384;
+
   Texture2D() = default;
   Texture2D(int width, int height);
   static void Describe(Class<Texture2D, Object>& type);

@@ -3,12 +3,15 @@
 #include <map>
 #include <mutex>
 
+#include "engine/reflect/class.h"
+
 namespace Engine::Vendors {
 namespace {
 
 struct Instance {
   std::string serverUrl;
   std::vector<EventAnalytics::Record> pending;
+  int starts = 0;
 };
 
 // Process-wide, as the SDK is: its threads outlive any one scene.
@@ -34,9 +37,21 @@ void EventAnalytics::StartInstance(const std::string& appId, const std::string& 
                                    const std::string& timeZone) {
   State& s = Get();
   std::lock_guard lock(s.mutex);
-  s.instances[appId].serverUrl = serverUrl;
+  Instance& instance = s.instances[appId];
+  instance.serverUrl = serverUrl;
+  ++instance.starts;
   if (s.defaultId.empty()) s.defaultId = appId;
   s.journal.push_back({appId, "start", serverUrl, timeZone, 0});
+}
+
+void EventAnalytics::StopInstance(const std::string& appId) {
+  State& s = Get();
+  std::lock_guard lock(s.mutex);
+  auto it = s.instances.find(appId);
+  if (it == s.instances.end() || --it->second.starts > 0) return;
+  s.instances.erase(it);
+  if (s.defaultId == appId) s.defaultId = s.instances.empty() ? std::string() : s.instances.begin()->first;
+  s.journal.push_back({appId, "stop", "", "", 0});
 }
 
 void EventAnalytics::Track(const std::string& eventName, const std::string& propertiesJson, const std::string& appId) {
@@ -106,6 +121,24 @@ void EventAnalytics::Clear() {
   s.defaultId.clear();
   s.journal.clear();
   s.sent.clear();
+}
+
+void EventAnalyticsInstance::Describe(Class<EventAnalyticsInstance, Component>& type) {
+  type.Name("Engine.Vendors", "EventAnalyticsInstance");
+  type.Hidden();
+}
+
+void EventAnalyticsInstance::StartInstance(const std::string& appId, const std::string& serverUrl,
+                                           EventAnalytics::Mode mode, const std::string& timeZone) {
+  if (started_) EventAnalytics::StopInstance(appId_);
+  EventAnalytics::StartInstance(appId, serverUrl, mode, timeZone);
+  started_ = true;
+  appId_ = appId;
+}
+
+void EventAnalyticsInstance::OnDestroy() {
+  if (started_) EventAnalytics::StopInstance(appId_);
+  started_ = false;
 }
 
 }  // namespace Engine::Vendors

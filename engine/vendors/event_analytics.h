@@ -1,13 +1,16 @@
 #pragma once
 // Stand-in for the event-analytics SDK: instances by app id, started with a
 // collection endpoint, which track events with their properties and send
-// them when flushed. Nothing leaves the machine; what would have been sent
-// is written to the journal, which tests read. Safe from any thread: every
-// call takes one lock.
+// them when flushed. An instance is the SDK's component on a scene object
+// (`EventAnalyticsInstance`) and ends with it. Nothing leaves the machine;
+// what would have been sent is written to the journal, which tests read.
+// Safe from any thread: every call takes one lock.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/scene/component.h"
 
 namespace Engine::Vendors {
 
@@ -25,8 +28,11 @@ class EventAnalytics {
   };
 
   // Starts the instance of the app id; the first started one is the default.
+  // Started again, it ends when every start has been stopped.
   static void StartInstance(const std::string& appId, const std::string& serverUrl, Mode mode,
                             const std::string& timeZone);
+  // Ends one start of the instance; what it tracked and did not flush is lost.
+  static void StopInstance(const std::string& appId);
   // Tracks on the app id's instance (the default one for ""); an event for
   // an instance that was never started is dropped and journaled as such.
   static void Track(const std::string& eventName, const std::string& propertiesJson, const std::string& appId = "");
@@ -41,6 +47,23 @@ class EventAnalytics {
   // Events sent (flushed) so far, in order.
   static std::vector<Record> Sent();
   static void Clear();
+};
+
+// The SDK's component: the instance it starts lives as long as it does.
+class EventAnalyticsInstance : public Component {
+ public:
+  static void Describe(Class<EventAnalyticsInstance, Component>& type);
+  // Starts the instance of `appId`; a second start of this component ends the first.
+  void StartInstance(const std::string& appId, const std::string& serverUrl, EventAnalytics::Mode mode,
+                     const std::string& timeZone);
+  const std::string& appId() const { return appId_; }
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  bool started_ = false;
+  std::string appId_;
 };
 
 }  // namespace Engine::Vendors

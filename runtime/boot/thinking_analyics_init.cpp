@@ -35,9 +35,12 @@ void ThinkingAnalyicsInit::Describe(Engine::Class<ThinkingAnalyicsInit, Engine::
 void ThinkingAnalyicsInit::Start() {
   using Engine::Vendors::EventAnalytics;
   const std::string appId = GateConfig::GetValue("thinkingAppId").value_or("");
+  // The instance is the SDK's component on its own child object: it ends
+  // with this component's object.
   Engine::SceneObject* holder = Engine::SceneObject::Create("ThinkingAnalytics");
   holder->transform()->SetParent(sceneObject()->transform(), false);
-  EventAnalytics::StartInstance(appId, ServerUrl(), EventAnalytics::Mode::Normal, LocalTimeZone());
+  holder->AddComponent<Engine::Vendors::EventAnalyticsInstance>()->StartInstance(
+      appId, ServerUrl(), EventAnalytics::Mode::Normal, LocalTimeZone());
   EventAnalytics::Identify(Drask::Utils::DeviceUtils::GetUdid());
   EventAnalytics::ClearSuperProperties();
   EventAnalytics::EnableAutoTrack(EventAnalytics::kAllAutoEvents);

@@ -5,14 +5,15 @@
 // watchers of a control's range, options and scrolling.
 //
 // Listeners are added at the creation step (the first time the object is
-// active) and live as long as the watcher. A change that a script makes from
-// inside its own report still reaches the control's other listeners, but is
-// not reported to that script again, so a two-way watcher set from its own
-// callback does not loop.
+// active) and live as long as the watcher. Every change is reported, also one
+// that a script makes from inside its own report; a set that changes nothing
+// raises nothing, which ends such a chain, and a chain that never ends stops
+// as an error in the script after kMaxReportChain reports.
 
 #include <optional>
 #include <string>
 
+#include "engine/base/error.h"
 #include "engine/base/event.h"
 #include "engine/reflect/class.h"
 #include "engine/tween/tween.h"
@@ -24,15 +25,21 @@ namespace Fenwrit::MVVM::Watcher {
 
 namespace detail {
 
-// Calls `report` with `args` unless a call of it is already under way.
+inline constexpr int kMaxReportChain = 64;
+
+// Calls `report` with `args`; `depth` counts the reports under way, each
+// made from inside the one before.
 template <typename D, typename... A>
-void Report(bool& reporting, const D& report, const A&... args) {
-  if (reporting || !report) return;
-  reporting = true;
+void Report(int& depth, const D& report, const A&... args) {
+  if (!report) return;
+  if (depth >= kMaxReportChain)
+    throw Engine::ArgumentError("a watcher's report changed its control again " + std::to_string(kMaxReportChain) +
+                                " times in a row");
+  ++depth;
   struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{reporting};
+    int& depth;
+    ~Done() { --depth; }
+  } done{depth};
   report(args...);
 }
 
@@ -51,11 +58,12 @@ class TwoWayWatcher : public ComponentWatcher<T>, public INotifyValueChanged, pu
 
  protected:
   void Awake() override {
-    this->Listen((this->Control().*Changed).Add([this](V v) { detail::Report(reporting_, OnViewChanged, v); }));
+    if (T* control = this->ControlToListen())
+      this->Listen((control->*Changed).Add([this](V v) { detail::Report(reporting_, OnViewChanged, v); }));
   }
 
  private:
-  bool reporting_ = false;
+  int reporting_ = 0;
 };
 
 // Base of the event watchers that report every change of control T.
@@ -71,11 +79,12 @@ class ChangeActionWatcher : public ComponentWatcher<T>, public INotifyUIAction {
 
  protected:
   void Awake() override {
-    this->Listen((this->Control().*Changed).Add([this](V v) { detail::Report(reporting_, Callback, v); }));
+    if (T* control = this->ControlToListen())
+      this->Listen((control->*Changed).Add([this](V v) { detail::Report(reporting_, Callback, v); }));
   }
 
  private:
-  bool reporting_ = false;
+  int reporting_ = 0;
 };
 
 // ---- two-way

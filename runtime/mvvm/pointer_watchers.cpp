@@ -13,7 +13,7 @@ void ButtonClickWatcher::Describe(Engine::Class<ButtonClickWatcher, ComponentWat
 }
 
 void ButtonClickWatcher::Awake() {
-  Listen(Control().onClick.Add([this] { Clicked(); }));
+  if (auto* button = ControlToListen()) Listen(button->onClick.Add([this] { Clicked(); }));
 }
 
 void ButtonClickWatcher::Clicked() {
@@ -41,7 +41,8 @@ void TextHyperlinkClickWatcher::Describe(Engine::Class<TextHyperlinkClickWatcher
 }
 
 void TextHyperlinkClickWatcher::Awake() {
-  Listen(Control().onClickLink.Add([this](const std::string& link, const std::string& text) { Clicked(link, text); }));
+  if (auto* text = ControlToListen())
+    Listen(text->onClickLink.Add([this](const std::string& link, const std::string& shown) { Clicked(link, shown); }));
 }
 
 void TextHyperlinkClickWatcher::Clicked(const std::string& link, const std::string& text) {
@@ -108,7 +109,7 @@ void LongTouchWatcher::Describe(Engine::Class<LongTouchWatcher, ComponentWatcher
   type.Field<&LongTouchWatcher::Callback>("Callback", Engine::kScripted);
 }
 void LongTouchWatcher::Awake() {
-  Listen(Control().OnTouch.Add([this] { Callback(); }));
+  if (auto* touch = ControlToListen()) Listen(touch->OnTouch.Add([this] { Callback(); }));
 }
 
 }  // namespace Fenwrit::MVVM::Watcher

@@ -1,6 +1,8 @@
 #include "runtime/mvvm/view_watcher.h"
 
 #include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "runtime/core/extension.h"
 
 namespace Fenwrit::MVVM {
 
@@ -26,6 +28,12 @@ int ViewWatcher::NotifyType() const {
 
 void ViewWatcher::ThrowNoTarget(bool wasSet) {
   throw Engine::MissingObjectError(wasSet ? "Target has been destroyed" : "Target is not set");
+}
+
+void ViewWatcher::LogNoTarget(bool wasSet) const {
+  const std::string name = Type() ? Type()->name : std::string("ViewWatcher");
+  Engine::Log::Error(name + " " + Engine::Extension::ScenePath(this) + ": " +
+                     (wasSet ? "Target has been destroyed" : "Target is not set"));
 }
 
 }  // namespace Fenwrit::MVVM

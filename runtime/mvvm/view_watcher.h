@@ -44,6 +44,9 @@ class ViewWatcher : public Engine::Component {
  protected:
   // "Target is not set" or "Target has been destroyed", as a missing-object error.
   [[noreturn]] static void ThrowNoTarget(bool wasSet);
+  // The same as one error line naming the watcher's class and its object's
+  // scene path: a scene set up without the target.
+  void LogNoTarget(bool wasSet) const;
 };
 
 }  // namespace Fenwrit::MVVM
@@ -67,6 +70,13 @@ class ComponentWatcher : public ViewWatcher {
   T& Control() const {
     if (T* t = Target.Get()) return *t;
     ThrowNoTarget(!Target.IsNone());
+  }
+  // The control that the creation step listens to; without one the scene is
+  // set up wrongly: one error line, and the watcher listens to nothing.
+  T* ControlToListen() const {
+    if (T* t = Target.Get()) return t;
+    this->LogNoTarget(!Target.IsNone());
+    return nullptr;
   }
 };
 

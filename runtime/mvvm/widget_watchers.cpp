@@ -9,7 +9,9 @@ void UIParticleCountWatcher::Describe(Engine::Class<UIParticleCountWatcher, Comp
 }
 void UIParticleCountWatcher::OnValueChanged(int64_t count) {
   const int n = ScriptInt(count);
-  Engine::Widgets::UIParticle& effect = Control();
+  Engine::Widgets::UIParticle* control = ControlToListen();
+  if (!control) return;
+  Engine::Widgets::UIParticle& effect = *control;
   // An effect without a duration emits nothing, rather than at an infinite rate.
   effect.emissionRate = effect.duration > 0 ? static_cast<float>(n) / effect.duration : 0;
 }
@@ -57,7 +59,7 @@ void CenterScrollViewActionWatcher::Describe(Engine::Class<CenterScrollViewActio
 }
 
 void CenterScrollViewActionWatcher::Awake() {
-  Listen(Control().OnSelect.Add([this](int index) { Callback(index); }));
+  if (auto* view = ControlToListen()) Listen(view->OnSelect.Add([this](int index) { Callback(index); }));
 }
 
 void CenterScrollViewValueWatcher::Describe(Engine::Class<CenterScrollViewValueWatcher, ComponentWatcher>& type) {

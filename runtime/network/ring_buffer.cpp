@@ -19,6 +19,8 @@ void RingBuffer::Describe(Engine::Class<RingBuffer, Engine::Object>& type) {
 
 RingBuffer::RingBuffer(int size) {
   if (size < 1) throw Engine::ArgumentError("ring size must be positive, not " + std::to_string(size));
+  if (size > kMaxSize)
+    throw Engine::ArgumentError("ring size " + std::to_string(size) + " is beyond " + std::to_string(kMaxSize));
   buff_.assign(static_cast<size_t>(size), 0);
 }
 

@@ -16,7 +16,10 @@ class RingBuffer : public Engine::Object {
  public:
   static void Describe(Engine::Class<RingBuffer, Engine::Object>& type);
 
-  // Throws ArgumentError for a size below 1.
+  // The largest ring a script may ask for.
+  static constexpr int kMaxSize = 1 << 24;
+
+  // Throws ArgumentError for a size below 1 or beyond kMaxSize.
   explicit RingBuffer(int size);
 
   // How many of the most recent bytes can be read back.

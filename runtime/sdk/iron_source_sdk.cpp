@@ -7,7 +7,7 @@
 #include "engine/vendors/ad_mediation.h"
 #include "runtime/boot/main.h"
 #include "runtime/core/device_utils.h"
-#include "runtime/sdk/sdk_agent.h"
+#include "runtime/sdk/ad_reward_road.h"
 
 namespace {
 
@@ -81,6 +81,9 @@ void IronSourceSDK::Start() {
   Engine::Log::Info("engine version: " + Engine::Application::Current().device().version);
   Engine::Log::Info("IronSource.Agent.init");
   ads.Init(appKey, {std::string(AdMediation::kRewardedVideo)});
+  // Rewards and clicks take the process's one road to the facade, which
+  // outlives this component.
+  AdRewardRoad::Open();
   if (Drask::Main::IronSourceTest())
     ads.SetMetaData("is_test_suite", "enable");
   else
@@ -90,19 +93,9 @@ void IronSourceSDK::Start() {
 void IronSourceSDK::OnEnable() {
   Unsubscribe();
   AdMediation* ads = &AdMediation::Current();
-  Engine::Ref<SdkChannel> channel = SDKAgent::Inst()->Channel();
   Engine::MainThreadQueue* mainThread = &Engine::Application::Current().mainThread();
   const bool testMode = Drask::Main::IronSourceTest();
 
-  subscriptions_.push_back(ads->Subscribe("RewardedVideoAdRewardedEvent", [channel](const AdEvent& e) {
-    Engine::Log::Info(fmt::format("IronSource reward amount: {}", e.placement ? e.placement->rewardAmount : 0));
-    Engine::Log::Info("IronSource 播放奖励广告完成获取奖励事件");
-    channel->Queue(SdkChannel::kOnAwardsVideoGetCallback);
-  }));
-  subscriptions_.push_back(ads->Subscribe("RewardedVideoAdClickedEvent", [channel](const AdEvent& e) {
-    Engine::Log::Info("IronSource rewarded video clicked: " + (e.placement ? e.placement->rewardName : std::string()));
-    channel->Queue(SdkChannel::kOnAwardsVideosClick);
-  }));
   subscriptions_.push_back(
       ads->Subscribe("SdkInitializationCompletedEvent", [ads, mainThread, testMode](const AdEvent&) {
         Engine::Log::Info("IronSource SdkInitializationCompletedEvent");

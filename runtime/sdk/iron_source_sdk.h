@@ -1,13 +1,15 @@
 #pragma once
 // Starts the rewarded-video ad SDK, forwards the application's pause state,
-// and listens to the SDK's events while enabled. A reward and a click go to
-// the SDK channel, which queues them for the scripts; every other event only
-// writes a log line. The scene set-up places the component.
+// and logs the SDK's events while enabled. A reward and a click take the
+// process's one road to the facade (runtime/sdk/ad_reward_road.h), which the
+// first start opens: they reach the scripts exactly once whether this
+// component is enabled, disabled, destroyed or placed twice. The scene
+// set-up places the component, best on an object kept across scene loads,
+// so that the pause state keeps reaching the SDK.
 //
 // Handlers run on the SDK's threads and use only what they captured when the
-// component was enabled (the channel, the SDK, the main-thread queue).
-// Disabling unsubscribes them and waits for any that is running, so a
-// reward reaches the scripts once however often the component is enabled.
+// component was enabled (the SDK, the main-thread queue). Disabling
+// unsubscribes them and waits for any that is running.
 
 #include <cstdint>
 #include <string>

@@ -7,6 +7,7 @@
 #include "runtime/boot/main.h"
 #include "runtime/core/event_analytics_sender.h"
 #include "runtime/resource/resource_manager.h"
+#include "runtime/sdk/ad_reward_road.h"
 #include "runtime/sdk/fire_base_sdk.h"
 #include "runtime/sdk/orvex_sdk_bridge.h"
 
@@ -58,10 +59,14 @@ void SDKAgent::Describe(Engine::Class<SDKAgent, SingletonComponent<SDKAgent>>& t
 
 SDKAgent::SDKAgent() : channel_(Engine::MakeRef<SdkChannel>()) {}
 
+// The ad rewards that arrive from now on are this facade's.
+void SDKAgent::Awake() { AdRewardRoad::Attach(channel_); }
+
 void SDKAgent::Start() { InitSDK(); }
 
 void SDKAgent::Update() {
   SendHeldReports();
+  AdRewardRoad::HandWaiting();
   channel_->RunQueue();
 }
 
@@ -84,6 +89,7 @@ void SDKAgent::SendHeldReports() {
 }
 
 void SDKAgent::OnDestroy() {
+  AdRewardRoad::Detach(channel_.Get());
   channel_->Close();
   SingletonComponent<SDKAgent>::OnDestroy();
 }

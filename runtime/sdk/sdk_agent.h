@@ -86,6 +86,7 @@ class SDKAgent : public SingletonComponent<SDKAgent> {
   }
 
  protected:
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;

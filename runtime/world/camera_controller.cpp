@@ -326,6 +326,7 @@ void CameraController::ResetCamCenter(const Vector3& pos, float) {
 }
 
 void CameraController::SetAutoRotate(bool enabled, float speed) {
+  if (!std::isfinite(speed)) throw Engine::ArgumentError("CameraController.SetAutoRotate: the speed must be finite");
   autoRotate = enabled;
   autoRotateSpeed = speed;
 }

@@ -1,8 +1,12 @@
 #include "runtime/world/movers.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/base/error.h"
 #include "engine/graphics/camera.h"
 #include "engine/lua/lua_env.h"
 #include "engine/physics/colliders_2d.h"
@@ -30,6 +34,14 @@ bool IsZero(const Vector3& v) { return glm::dot(v, v) < kNoVector; }
 Vector3 PositionOf(const Engine::Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
 
 float FrameTime() { return static_cast<float>(Engine::Application::Current().clock().deltaTime); }
+
+// A script's number that is not one would turn the transform into NaN.
+void RequireFinite(const char* member, std::initializer_list<std::pair<const char*, float>> arguments) {
+  for (const auto& [name, value] : arguments)
+    if (!std::isfinite(value))
+      throw Engine::ArgumentError(std::string("MoveAgent.") + member + ": " + name + " must be finite, not " +
+                                  std::to_string(value));
+}
 
 }  // namespace
 
@@ -67,6 +79,7 @@ void MoveAgent::ApplySpeedRule(float value) {
 
 void MoveAgent::MoveTo(float x, float y, float z, float value, bool turn, float range, const Callback& call,
                        bool real_distance) {
+  RequireFinite("MoveTo", {{"x", x}, {"y", y}, {"z", z}, {"value", value}, {"range", range}});
   arrived_call = call;
   has_target_pos = true;
   arrived = false;
@@ -80,6 +93,7 @@ void MoveAgent::MoveTo(float x, float y, float z, float value, bool turn, float 
 }
 
 void MoveAgent::MoveDir(float x, float y, float z, float value, bool turn) {
+  RequireFinite("MoveDir", {{"x", x}, {"y", y}, {"z", z}, {"value", value}});
   arrived_call = nullptr;
   has_target_pos = false;
   arrived = false;

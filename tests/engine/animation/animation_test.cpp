@@ -288,8 +288,9 @@ TEST_F(SkeletonTest, TracksPlayAnimationsAndReportEachCompletion) {
 TEST_F(SkeletonTest, UnknownAnimationsAreRefusedAndAHandlerMayDestroyTheSkeleton) {
   log_.Expect("Skeleton: Rig has no animation dance for track 0");
   EXPECT_TRUE(Run("return state:SetAnimation(0, 'dance', true) == nil").Truthy());
-  EXPECT_TRUE(Run("return state:SetAnimation(-1, 'raise', true) == nil").Truthy());
-  log_.Expect("Skeleton: Rig has no animation raise for track -1");
+  // A track outside the list's limit is the script's error.
+  EXPECT_TRUE(Run("return not pcall(function() state:SetAnimation(-1, 'raise', true) end)").Truthy());
+  EXPECT_TRUE(Run("return not pcall(function() state:SetEmptyAnimation(64, 0) end)").Truthy());
   Run("skeleton.loop = true skeleton.AnimationName = 'raise'");
   EXPECT_EQ(RunText("return skeleton.AnimationName"), "raise");
   Run("state.Complete:Add(function() E.SceneObject.DestroyImmediate(rig) end)");

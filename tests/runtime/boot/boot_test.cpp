@@ -9,6 +9,7 @@
 #include "runtime/boot/localization.h"
 #include "runtime/boot/main.h"
 #include "runtime/core/engine_utils.h"
+#include "runtime/core/event_analytics_sender.h"
 #include "tests/support/packed_game.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -265,6 +266,15 @@ TEST_F(EditorBoot, TheAnalyticsStartUsesTheStagesAppId) {
                                              "enableAutoTrack:" + id}));
   EXPECT_EQ(EventAnalytics::Journal().back().value, 243);
   EXPECT_EQ(RunText("return o.transform:GetChild(0).sceneObject.name"), "ThinkingAnalytics");
+  // The instance is that object's and ends with it: an event sent afterwards is dropped.
+  Drask::Utils::EventAnalyticsSender::Send("before", "{}", id);
+  Run("Host.Engine.SceneObject.Destroy(o)");
+  Frames(1);
+  Drask::Utils::EventAnalyticsSender::Send("after", "{}", id);
+  std::vector<std::string> sent;
+  for (const auto& r : EventAnalytics::Sent()) sent.push_back(r.name);
+  EXPECT_EQ(sent, std::vector<std::string>{"before"});
+  EXPECT_EQ(EventAnalytics::Journal().back().call, "dropped");
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(WatcherFamily, AProgressBarTweensOnUnscaledTimeAndCompletesTheOldTweenOnR
   EXPECT_NEAR(Run("return slider.value").AsNumber(), 0, 1e-4);
 }
 
-TEST_F(WatcherFamily, TwoWayWatchersReportTheControlsChangesOnceAndDoNotLoop) {
+TEST_F(WatcherFamily, TwoWayWatchersReportEveryChangeOfTheControlAndARunawayChainEnds) {
   Run(R"(
     heard = {}
     slider = control(UI.Slider, 'Slider', E.Vector2(500, 40))
@@ -231,16 +231,27 @@ TEST_F(WatcherFamily, TwoWayWatchersReportTheControlsChangesOnceAndDoNotLoop) {
   Click(640 - 250 + 0.8f * 500, 360);
   EXPECT_EQ(RunText("return table.concat(heard, ' ')"), "0.80");
 
-  // A script that answers every change with another one is heard once, not forever.
+  // A script that answers a change with another one hears that one too; a
+  // set that changes nothing ends the chain.
   Run(R"(
     heard = {}
     sliderWatcher.OnViewChanged = function(v)
       heard[#heard + 1] = string.format('%.2f', v)
-      sliderWatcher:OnValueChanged(v / 2)
+      if v > 0.3 then sliderWatcher:OnValueChanged(v / 2) end
+      sliderWatcher:OnValueChanged(slider.value)
     end
     sliderWatcher:OnValueChanged(0.5)
   )");
-  EXPECT_EQ(RunText("return table.concat(heard, ' ') .. ' ' .. string.format('%.2f', slider.value)"), "0.50 0.25");
+  EXPECT_EQ(RunText("return table.concat(heard, ' ') .. ' ' .. string.format('%.2f', slider.value)"), "0.50 0.25 0.25");
+  // One that never stops ends as an error in the script, not as a crash.
+  const std::string runaway = RunText(R"(
+    local n = 0
+    sliderWatcher.OnViewChanged = function(v) n = n + 1 sliderWatcher:OnValueChanged(v > 0.5 and 0.1 or 0.9) end
+    local ok, e = pcall(function() sliderWatcher:OnValueChanged(0.7) end)
+    return tostring(ok) .. ' ' .. n .. ' ' .. tostring(e))");
+  EXPECT_EQ(runaway.rfind("false 64 ", 0), 0u) << runaway;
+  EXPECT_NE(runaway.find("changed its control again 64 times in a row"), std::string::npos) << runaway;
+  Run("sliderWatcher.OnViewChanged = nil");
 
   // The other two-way watchers: a value in, the control's value out, and the report.
   HpSlider("hp", 0, 0);
@@ -469,6 +480,26 @@ TEST_F(WatcherFamily, BadInputIsAScriptErrorThatNamesTheWatcher) {
     check('the text stays', text:GetComponent(UI.Text).text, '')
   )");
   EXPECT_EQ(Failures(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A watcher that its scene left without a target says so in one line that
+// names its class and its object, and then does nothing: its creation step
+// throws nothing and listens to nothing.
+TEST_F(WatcherFamily, AWatcherWithoutATargetLogsOneLineAndDoesNothingFurther) {
+  const char* const watchers[] = {"SliderValueWatcher", "ButtonClickWatcher", "ToggleValueWatcher", "LongTouchWatcher"};
+  for (const char* name : watchers) {
+    const std::string line = std::string("^") + name + " Canvas/Watcher: Target is not set$";
+    log_.Expect(line);
+    Run(std::string("w = watch(W.") + name + ")");
+    Frames(1);
+    EXPECT_EQ(log_.Count(line), 1) << name;
+    Run("E.SceneObject.Destroy(w.sceneObject)");
+    Frames(1);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "runtime/sdk/fire_base_sdk.h"
 #include "runtime/sdk/iron_source_sdk.h"
@@ -27,7 +29,8 @@ TEST_F(AdsTest, AWatchedVideoPaysItsRewardOnceInTheNextFrame) {
             (Strings{"validateIntegration", "init 8c3e2f4a1 REWARDED_VIDEO", "setMetaData do_not_sell=true"}));
   EXPECT_TRUE(log_.Contains("^IronSource 初始化成功$"));
 
-  // Enabled again and again: still one subscription of each handler.
+  // Enabled again and again: still one subscription of each handler (the
+  // component's 61 and the reward road's two).
   for (int i = 0; i < 3; ++i) {
     component->SetEnabled(false);
     component->SetEnabled(true);
@@ -55,11 +58,58 @@ TEST_F(AdsTest, AWatchedVideoPaysItsRewardOnceInTheNextFrame) {
   EXPECT_TRUE(log_.Contains("^IronSource InterstitialAdLoadFailedEvent, code: 509, description: no fill$"));
 
   component->SetEnabled(false);
-  EXPECT_EQ(Ads().HandlerCount(), 0u);
+  EXPECT_EQ(Ads().HandlerCount(), 2u);  // the road stays
   Ads().SetVideoReady(false);
   EXPECT_FALSE(Run("return agent:ShowAD()").Truthy());
   Deliver();
   EXPECT_TRUE(Heard().empty());
+}
+
+// One reward road for the process: a grant reaches the facade that exists
+// when it arrives, once, whatever ad components come and go.
+TEST_F(AdsTest, ARewardReachesTheFacadeOnceWhateverAdComponentsComeAndGo) {
+  struct Case {
+    const char* what;
+    std::function<void(IronSourceSDK*)> change;
+  };
+  const Case cases[] = {
+      {"the component disabled", [](IronSourceSDK* c) { c->SetEnabled(false); }},
+      {"the component destroyed", [](IronSourceSDK* c) { Engine::SceneObject::Destroy(c->sceneObject(), 0); }},
+      {"a second component placed",
+       [](IronSourceSDK*) { Engine::SceneObject::Create("MoreAds")->AddComponent<IronSourceSDK>(); }},
+  };
+  IronSourceSDK* component = PlaceAds();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!component) component = PlaceAds();
+    c.change(component);
+    Frames(2);
+    if (std::string(c.what) != "a second component placed") component = nullptr;
+    ASSERT_TRUE(Run("return agent:CheckAdAvailable()").Truthy());
+    ASSERT_TRUE(Run("return agent:ShowAD()").Truthy());
+    Deliver();
+    EXPECT_EQ(Heard(), Strings{"onAwardsVideoGetCallback|nil"});
+  }
+}
+
+// The facade destroyed and made again: the new one's callback hears the
+// reward, and a grant that came while there was none waits for it.
+TEST_F(AdsTest, ARewardReachesAFacadeMadeAgain) {
+  PlaceAds();
+  log_.Expect("^--FireBase 成功$");
+  Engine::SceneObject::Destroy(SDKAgent::Inst()->sceneObject(), 0);
+  Frames(1);
+  Ads().Raise("RewardedVideoAdRewardedEvent");
+  Ads().WaitIdle();
+  Run(R"(
+    agent = Host.SDKAgent.Inst
+    listen("onAwardsVideoGetCallback")
+  )");
+  Deliver();
+  EXPECT_EQ(Heard(), Strings{"onAwardsVideoGetCallback|nil"});  // the one that waited
+  ASSERT_TRUE(Run("return agent:ShowAD()").Truthy());
+  Deliver();
+  EXPECT_EQ(Heard(), Strings{"onAwardsVideoGetCallback|nil"});
 }
 
 TEST_F(AdsTest, TestModeOpensTheTestSuiteAndLogsTheAdvertisingId) {

@@ -6,6 +6,7 @@
 
 #include "runtime/world/skeleton_players.h"
 #include "engine/animation/skeleton.h"
+#include "runtime/world/movers.h"
 #include "tests/runtime/world/world_fixture.h"
 
 namespace {
@@ -164,6 +165,47 @@ TEST_F(RealTime, AParticleSystemAdvancesOnRealTime) {
   const int64_t before = RunInt("return ps.particleCount");
   Frames(60);
   EXPECT_EQ(RunInt("return ps.particleCount"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A script's number that is not a place, a speed or a sane count is an
+// argument error naming what it is, and nothing changes: no transform turns
+// into NaN and no list grows to the size a script gave.
+TEST_F(Skeletons, NumbersThatAreNoPlaceOrSizeAreArgumentErrors) {
+  Run(R"(
+    mover = E.SceneObject('Mover')
+    camera = E.SceneObject('Rig'):AddComponent(Host.CameraController)
+  )");
+  Attach<MoveAgent>("mover", "agent");
+  struct Case {
+    const char* call;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"agent:MoveTo(0/0, 0, 0, 1, false, 0.1, nil, false)", "MoveAgent.MoveTo: x must be finite"},
+      {"agent:MoveTo(1, 0, 1, 1/0, false, 0.1, nil, false)", "MoveAgent.MoveTo: value must be finite"},
+      {"agent:MoveDir(1, 0/0, 0, 1, false)", "MoveAgent.MoveDir: y must be finite"},
+      {"camera:SetAutoRotate(true, 0/0)", "CameraController.SetAutoRotate: the speed must be finite"},
+      {"manager:PlayAnim(100000000, 'wave', true)", "track 100000000 is outside 0 to 63"},
+      {"manager:PlayAnim(-1, 'wave', true)", "track -1 is outside 0 to 63"},
+      {"manager:StopAnim(100000000, 0.2)", "track 100000000 is outside 0 to 63"},
+      {"E.Texture2D(100000, 100000)", "a side of 100000 pixels is beyond 16384"},
+      {"E.SceneObject('Line'):AddComponent(E.LineRenderer).positionCount = 100000000", "more than 65536"},
+      {"Host.Fenwrit.Network.RingBuffer(1 << 30)", "is beyond 16777216"},
+      {"local ps = E.SceneObject('Sparks'):AddComponent(E.ParticleSystem) ps.emission.burstCount = 1000000",
+       "more than 256"},
+  };
+  for (const Case& c : cases) {
+    const std::string message =
+        RunText(std::string("local ok, e = pcall(function() ") + c.call + " end) return ok and 'ok' or tostring(e)");
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.call << ": " << message;
+  }
+  Frames(3);
+  EXPECT_TRUE(Truth("mover.transform.position.x == 0 and mover.transform.position.x == mover.transform.position.x"));
+  EXPECT_LE(Num("skeleton.AnimationState.trackCount"), 64);
 }
 
 }  // namespace
