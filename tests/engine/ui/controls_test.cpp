@@ -226,3 +226,60 @@ TEST_F(ControlsTest, TheDrawListHoldsEveryVisibleGlyphAndClipsTheScrollRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button on a panel that reopens answers the first tap, in the frame after
+// the panel is shown, as it would have before the panel was hidden: also when
+// the panel moved, or the button was made, while the panel was hidden.
+TEST_F(ControlsTest, AButtonShownAgainTakesTheFirstClick) {
+  Run(R"(
+    clicks = 0
+    button = Find('Button')
+    button:GetComponent(UI.Button).onClick:Add(function() clicks = clicks + 1 end)
+    panel = Host.Engine.SceneObject('Panel')
+    local rect = panel:AddComponent(Host.Engine.RectTransform)
+    panel.transform:SetParent(button.transform.parent, false)
+    button.transform:SetParent(panel.transform, true)
+  )");
+  Click(190, 330);
+  ASSERT_EQ(RunInt("return clicks"), 1);
+  Run("panel:SetActive(false)");
+  Frames(2);
+  Click(190, 330);
+  EXPECT_EQ(RunInt("return clicks"), 1);  // hidden: no click
+  Run("panel:SetActive(true)");
+  Click(190, 330);
+  EXPECT_EQ(RunInt("return clicks"), 2);
+  // Moved while hidden: the first tap at its new place counts.
+  Run("panel:SetActive(false)");
+  Frames(2);
+  Run("panel.transform.anchoredPosition = Host.Engine.Vector2(300, 0) panel:SetActive(true)");
+  Click(490, 330);
+  EXPECT_EQ(RunInt("return clicks"), 3);
+  // Made while hidden, from the button as a template, and shown: its first tap counts.
+  Run(R"(
+    panel:SetActive(false)
+    copy = Host.Engine.SceneObject.Instantiate(button, panel.transform)
+    copy.transform.anchoredPosition = button.transform.anchoredPosition + Host.Engine.Vector2(0, -150)
+    copy:GetComponent(UI.Button).onClick:Add(function() clicks = clicks + 10 end)
+    button:SetActive(false)
+    panel:SetActive(true)
+  )");
+  Click(490, 180);
+  EXPECT_EQ(RunInt("return clicks"), 13);
+  // A button that closes its own panel: the panel reopened, its first tap counts.
+  Run(R"(
+    closer = copy:GetComponent(UI.Button)
+    closer.onClick:Add(function() panel:SetActive(false) end)
+  )");
+  Click(490, 180);
+  EXPECT_EQ(RunInt("return clicks"), 23);
+  EXPECT_FALSE(Run("return panel.activeSelf").Truthy());
+  Frames(2);
+  Run("panel:SetActive(true)");
+  Click(490, 180);
+  EXPECT_EQ(RunInt("return clicks"), 33);
+}
+
+}  // namespace
