@@ -280,6 +280,17 @@ TEST_F(ControlsTest, AButtonShownAgainTakesTheFirstClick) {
   Run("panel:SetActive(true)");
   Click(490, 180);
   EXPECT_EQ(RunInt("return clicks"), 33);
+  // Shown under a pointer that has not moved since the panel went away: the
+  // press, made where the pointer already stands, finds the button.
+  Run("panel:SetActive(false)");
+  Click(490, 180);
+  EXPECT_EQ(RunInt("return clicks"), 33);
+  Run("panel:SetActive(true)");
+  Engine::InputFeed::PressMouse(0);
+  Frames(1);
+  Engine::InputFeed::ReleaseMouse(0);
+  Frames(1);
+  EXPECT_EQ(RunInt("return clicks"), 43);
 }
 
 }  // namespace
