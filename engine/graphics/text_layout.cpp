@@ -163,6 +163,7 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
   size_t begin = 0;
   float width = 0;
   size_t lastSpace = SIZE_MAX;
+  size_t firstGlyph = SIZE_MAX;  // the current line's first character that is no markup
   auto push = [&](size_t b, size_t e) {
     float w = 0;
     int size = 0;
@@ -183,17 +184,24 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
       begin = i + 1;
       width = 0;
       lastSpace = SIZE_MAX;
+      firstGlyph = SIZE_MAX;
       continue;
     }
-    if (wrap && width + advance[i] > maxWidth && i > begin && !IsSpace(c)) {
+    // Only a line that already holds a character is broken: markup alone is no line.
+    if (wrap && width + advance[i] > maxWidth && firstGlyph < i && !IsSpace(c)) {
       size_t cut = (lastSpace != SIZE_MAX && lastSpace > begin) ? lastSpace + 1 : i;
       push(begin, cut);
       begin = cut;
       width = 0;
-      for (size_t k = begin; k < i; ++k) width += advance[k];
+      firstGlyph = SIZE_MAX;
+      for (size_t k = begin; k < i; ++k) {
+        width += advance[k];
+        if (!chars[k].markup && firstGlyph == SIZE_MAX) firstGlyph = k;
+      }
       lastSpace = SIZE_MAX;
     }
     if (IsSpace(c)) lastSpace = i;
+    if (firstGlyph == SIZE_MAX) firstGlyph = i;
     width += advance[i];
   }
   push(begin, chars.size());

@@ -186,6 +186,14 @@ TEST_F(GraphicsTest, TheLayoutCanGiveOneQuadForEachCountedCharacter) {
   EXPECT_EQ(l.quads[13].rect, b);
   EXPECT_EQ(l.quads[1].rect.width, 0);
   EXPECT_EQ(l.characterCount, 2);  // what the text shows
+  // Markup takes no room: it neither breaks a line nor makes one of its own.
+  s.size = Engine::Vector2(5, 100);
+  for (bool counted : {false, true}) {
+    s.quadPerCharacter = counted;
+    Engine::LayoutText("<b>W</b><i>W</i>", s, l);
+    EXPECT_EQ(l.lineCount, 2) << counted;
+  }
+  s.size = Engine::Vector2(400, 100);
   // An unparsed colour keeps the one before it.
   Engine::LayoutText("<color=#00ff00>A<color=nothing>B</color>C</color>D", s, l);
   ASSERT_EQ(l.quads.size(), 4u);
