@@ -26,12 +26,40 @@ struct Tag {
   bool color = false;
 };
 
-// Applies a tag at `text[0] == '<'`. With `anyColor`, a colour tag whose
-// colour does not parse is still a tag, and keeps the colour before it.
+// A colour value without its quotes; false when it does not parse.
+bool ParseTagColor(std::string_view v, Color& out) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return ParseHtmlColor(v, out);
+}
+
+// Applies a tag at `text[0] == '<'`. With `anyColor` (one quad a counted
+// character), a colour tag is what the counting takes for one: the tag with
+// its blanks taken out reads "/color", or "color=" and a value without other
+// white space, whether or not the colour parses (one that does not keeps the
+// colour before it).
 Tag ApplyTag(std::string_view text, std::vector<Color>& colors, std::vector<int>& sizes, bool anyColor) {
   const size_t close = text.find('>');
   if (close == std::string_view::npos) return {};
   const std::string_view tag = text.substr(1, close - 1);
+  if (anyColor) {
+    std::string squeezed;
+    for (char c : tag)
+      if (!IsBlank(static_cast<unsigned char>(c))) squeezed += c;
+    if (squeezed == "/color") {
+      if (colors.size() > 1) colors.pop_back();
+      return {close + 1, true};
+    }
+    const std::string_view v = std::string_view(squeezed).substr(std::min<size_t>(6, squeezed.size()));
+    if (StartsWith(squeezed, "color=") && !v.empty() && v.find_first_of("\r\f") == std::string_view::npos) {
+      Color c;
+      if (ParseTagColor(v, c))
+        c.a *= colors.front().a;
+      else
+        c = colors.back();
+      colors.push_back(c);
+      return {close + 1, true};
+    }
+  }
   if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") return {close + 1};
   if (tag == "/color") {
     if (colors.size() > 1) colors.pop_back();
@@ -42,20 +70,9 @@ Tag ApplyTag(std::string_view text, std::vector<Color>& colors, std::vector<int>
     return {close + 1};
   }
   if (StartsWith(tag, "color=")) {
-    std::string_view v = tag.substr(6);
-    const bool plain = !v.empty() && std::none_of(v.begin(), v.end(), [](char c) {
-      return IsBlank(static_cast<unsigned char>(c)) || c == '\r' || c == '\f';
-    });
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-      v = v.substr(1, v.size() - 2);
     Color c;
-    if (ParseHtmlColor(v, c)) {
-      c.a *= colors.front().a;
-    } else if (anyColor && plain) {
-      c = colors.back();
-    } else {
-      return {};
-    }
+    if (!ParseTagColor(tag.substr(6), c)) return {};
+    c.a *= colors.front().a;
     colors.push_back(c);
     return {close + 1, true};
   }
@@ -86,10 +103,11 @@ void Decode(const std::string& text, const TextSettings& s, std::vector<Char>& o
     if (s.richText && view[i] == '<') {
       if (const Tag tag = ApplyTag(view.substr(i), colors, sizes, s.quadPerCharacter); tag.length) {
         if (s.quadPerCharacter && !tag.color) {
-          // Each character of the tag stands in the count as an empty quad.
+          // Each character of the tag but a blank stands in the count as an empty quad.
           auto it = view.begin() + static_cast<ptrdiff_t>(i);
           const auto end = it + static_cast<ptrdiff_t>(tag.length);
-          while (it < end) out.push_back(Char{utf8::next(it, end), colors.back(), 0, true});
+          while (it < end)
+            if (const uint32_t cp = utf8::next(it, end); !IsBlank(cp)) out.push_back(Char{cp, colors.back(), 0, true});
         }
         i += tag.length;
         continue;

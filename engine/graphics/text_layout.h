@@ -38,10 +38,11 @@ struct TextSettings {
   Vector2 size{0, 0};  // the rectangle laid into
   // One quad for every character that is neither a blank (space, tab, line
   // feed) nor part of a colour tag, so that quad i is character i of the text
-  // counted that way: a glyph without pixels (U+3000, "\r") and every
-  // character of a <b>, <i> or <size> tag give an empty quad at the pen. Any
-  // <color=...> tag without blanks is then a tag; one whose colour does not
-  // parse keeps the colour before it. Else one quad a visible glyph.
+  // counted that way: a glyph without pixels (U+3000, "\r") and every other
+  // character of a <b>, <i> or <size> tag give an empty quad at the pen. A
+  // colour tag is then also one written with blanks inside, or with a colour
+  // that does not parse (which keeps the colour before it). Else one quad a
+  // visible glyph.
   bool quadPerCharacter = false;
 };
 

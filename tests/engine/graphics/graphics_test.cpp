@@ -162,7 +162,7 @@ TEST_F(GraphicsTest, TheLayoutCanGiveOneQuadForEachCountedCharacter) {
       {"<size=30>A</size>", 17, 1},
       {"<color=red>A</color>", 1, 1},
       {"<color=nothing>A</color>", 1, 16},  // a colour tag all the same, here
-      {"<color=a b>A", 11, 11},             // a blank: no tag
+      {"<color=a b>A", 1, 11},              // blanks inside: a colour tag as counted
       {"<x>A", 4, 4},                       // no tag, shown as written
       {"A\xE3\x80\x80"
        "B",

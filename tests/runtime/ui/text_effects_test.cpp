@@ -212,6 +212,58 @@ TEST_F(TextEffects, ALinkOnEachOfThreeLinesGetsItsOwnBoxAndUnderline) {
   }
 }
 
+// Texts pieced together from every kind of character and markup, malformed
+// ones too: the text's quads are always exactly the characters counted up to
+// the end of a last link, so the link's glyph is where its index says.
+TEST_F(TextEffects, TheQuadsAgreeWithTheCountedCharactersWhateverTheMarkup) {
+  static const char* const kPieces[] = {"A",
+                                        "\xE4\xB8\xAD",
+                                        " ",
+                                        "\t",
+                                        "\n",
+                                        "\r",
+                                        "\xE3\x80\x80",
+                                        "<b>",
+                                        "</b>",
+                                        "<i>",
+                                        "</i>",
+                                        "<size=30>",
+                                        "</size>",
+                                        "<size=3 0>",
+                                        "<color=red>",
+                                        "</color>",
+                                        "<color=bogus>",
+                                        "<color=a b>",
+                                        "< /color>",
+                                        "<color=\"red\">",
+                                        "<x>",
+                                        "<",
+                                        ">",
+                                        "=",
+                                        "<a href=q>in</a>",
+                                        "\xFF"};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(next() % 12);
+    for (int i = 0; i < pieces; ++i) text += kPieces[next() % std::size(kPieces)];
+    text += "<a href=end>Z</a>";
+    story_->SetText(text);
+    Frames(1);
+    ASSERT_FALSE(story_->links().empty()) << text;
+    const Hyperlink::LinkInfo& last = story_->links().back();
+    ASSERT_EQ(last.Link, "end") << text;
+    size_t underlines = 0;
+    for (const auto& link : story_->links()) underlines += link.Boxes.size();
+    EXPECT_EQ(story_->mesh().vertices.size(), 4u * last.EndIndex + 4u * underlines) << text;
+    EXPECT_EQ(last.Boxes.size(), 1u) << text;
+  }
+}
+
 TEST_F(TextEffects, MalformedLinkMarkupIsPlainText) {
   Run("story.text = 'x <a href=>y</a> <a href=z>open'");
   Frames(1);
