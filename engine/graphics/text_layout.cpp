@@ -13,44 +13,78 @@ namespace {
 struct Char {
   uint32_t code;
   Color color;
-  int size;
+  int size;  // 0 for a character of markup
+  bool markup = false;
 };
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// Applies a tag at `text[0] == '<'`; its length, or 0 when it is no tag.
-size_t ApplyTag(std::string_view text, std::vector<Color>& colors, std::vector<int>& sizes) {
+bool IsBlank(uint32_t c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+struct Tag {
+  size_t length = 0;  // 0 when it is no tag
+  bool color = false;
+};
+
+// A colour value without its quotes; false when it does not parse.
+bool ParseTagColor(std::string_view v, Color& out) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return ParseHtmlColor(v, out);
+}
+
+// Applies a tag at `text[0] == '<'`. With `anyColor` (one quad a counted
+// character), a colour tag is what the counting takes for one: the tag with
+// its blanks taken out reads "/color", or "color=" and a value without other
+// white space, whether or not the colour parses (one that does not keeps the
+// colour before it).
+Tag ApplyTag(std::string_view text, std::vector<Color>& colors, std::vector<int>& sizes, bool anyColor) {
   const size_t close = text.find('>');
-  if (close == std::string_view::npos) return 0;
+  if (close == std::string_view::npos) return {};
   const std::string_view tag = text.substr(1, close - 1);
-  if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") return close + 1;
+  if (anyColor) {
+    std::string squeezed;
+    for (char c : tag)
+      if (!IsBlank(static_cast<unsigned char>(c))) squeezed += c;
+    if (squeezed == "/color") {
+      if (colors.size() > 1) colors.pop_back();
+      return {close + 1, true};
+    }
+    const std::string_view v = std::string_view(squeezed).substr(std::min<size_t>(6, squeezed.size()));
+    if (StartsWith(squeezed, "color=") && !v.empty() && v.find_first_of("\r\f") == std::string_view::npos) {
+      Color c;
+      if (ParseTagColor(v, c))
+        c.a *= colors.front().a;
+      else
+        c = colors.back();
+      colors.push_back(c);
+      return {close + 1, true};
+    }
+  }
+  if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") return {close + 1};
   if (tag == "/color") {
     if (colors.size() > 1) colors.pop_back();
-    return close + 1;
+    return {close + 1, true};
   }
   if (tag == "/size") {
     if (sizes.size() > 1) sizes.pop_back();
-    return close + 1;
+    return {close + 1};
   }
   if (StartsWith(tag, "color=")) {
-    std::string_view v = tag.substr(6);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-      v = v.substr(1, v.size() - 2);
     Color c;
-    if (!ParseHtmlColor(v, c)) return 0;
+    if (!ParseTagColor(tag.substr(6), c)) return {};
     c.a *= colors.front().a;
     colors.push_back(c);
-    return close + 1;
+    return {close + 1, true};
   }
   if (StartsWith(tag, "size=")) {
     const std::string_view v = tag.substr(5);
     int n = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (r.ec != std::errc() || n <= 0) return 0;
+    if (r.ec != std::errc() || n <= 0) return {};
     sizes.push_back(std::min(n, 512));
-    return close + 1;
+    return {close + 1};
   }
-  return 0;
+  return {};
 }
 
 void Decode(const std::string& text, const TextSettings& s, std::vector<Char>& out) {
@@ -67,8 +101,15 @@ void Decode(const std::string& text, const TextSettings& s, std::vector<Char>& o
   size_t i = 0;
   while (i < view.size()) {
     if (s.richText && view[i] == '<') {
-      if (size_t n = ApplyTag(view.substr(i), colors, sizes)) {
-        i += n;
+      if (const Tag tag = ApplyTag(view.substr(i), colors, sizes, s.quadPerCharacter); tag.length) {
+        if (s.quadPerCharacter && !tag.color) {
+          // Each character of the tag but a blank stands in the count as an empty quad.
+          auto it = view.begin() + static_cast<ptrdiff_t>(i);
+          const auto end = it + static_cast<ptrdiff_t>(tag.length);
+          while (it < end)
+            if (const uint32_t cp = utf8::next(it, end); !IsBlank(cp)) out.push_back(Char{cp, colors.back(), 0, true});
+        }
+        i += tag.length;
         continue;
       }
     }
@@ -127,10 +168,11 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
   };
   thread_local std::vector<Line> lines;
   Decode(text, s, chars);
-  out.characterCount = static_cast<int>(chars.size());
+  out.characterCount =
+      static_cast<int>(std::count_if(chars.begin(), chars.end(), [](const Char& c) { return !c.markup; }));
   advance.resize(chars.size());
   for (size_t i = 0; i < chars.size(); ++i)
-    advance[i] = chars[i].code == '\n' ? 0 : font->Glyph(chars[i].code, chars[i].size).advance;
+    advance[i] = chars[i].code == '\n' || chars[i].markup ? 0 : font->Glyph(chars[i].code, chars[i].size).advance;
 
   const float maxWidth = s.size.x;
   const bool wrap = s.wrap && maxWidth > 0;
@@ -139,6 +181,7 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
   size_t begin = 0;
   float width = 0;
   size_t lastSpace = SIZE_MAX;
+  size_t firstGlyph = SIZE_MAX;  // the current line's first character that is no markup
   auto push = [&](size_t b, size_t e) {
     float w = 0;
     int size = 0;
@@ -147,28 +190,36 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
       size = std::max(size, chars[k].size);
     }
     // Trailing blanks do not count towards the width.
-    for (size_t k = e; k > b && IsSpace(chars[k - 1].code); --k) w -= advance[k - 1];
+    for (size_t k = e; k > b && (IsSpace(chars[k - 1].code) || chars[k - 1].markup); --k) w -= advance[k - 1];
     lines.push_back(Line{b, e, w, size > 0 ? size : s.fontSize});
   };
   for (size_t i = 0; i < chars.size(); ++i) {
     const uint32_t c = chars[i].code;
+    if (chars[i].markup) continue;  // takes no room, so never starts a line
     if (c == '\n') {
       push(begin, i);
       hardWidth = std::max(hardWidth, width);
       begin = i + 1;
       width = 0;
       lastSpace = SIZE_MAX;
+      firstGlyph = SIZE_MAX;
       continue;
     }
-    if (wrap && width + advance[i] > maxWidth && i > begin && !IsSpace(c)) {
+    // Only a line that already holds a character is broken: markup alone is no line.
+    if (wrap && width + advance[i] > maxWidth && firstGlyph < i && !IsSpace(c)) {
       size_t cut = (lastSpace != SIZE_MAX && lastSpace > begin) ? lastSpace + 1 : i;
       push(begin, cut);
       begin = cut;
       width = 0;
-      for (size_t k = begin; k < i; ++k) width += advance[k];
+      firstGlyph = SIZE_MAX;
+      for (size_t k = begin; k < i; ++k) {
+        width += advance[k];
+        if (!chars[k].markup && firstGlyph == SIZE_MAX) firstGlyph = k;
+      }
       lastSpace = SIZE_MAX;
     }
     if (IsSpace(c)) lastSpace = i;
+    if (firstGlyph == SIZE_MAX) firstGlyph = i;
     width += advance[i];
   }
   push(begin, chars.size());
@@ -210,8 +261,16 @@ void LayoutText(const std::string& text, const TextSettings& s, TextLayout& out)
     if (col == 1) x = (s.size.x - l.width) * 0.5f;
     if (col == 2) x = s.size.x - l.width;
     for (size_t k = l.begin; k < l.end; ++k) {
+      if (chars[k].markup) {
+        out.quads.push_back(
+            GlyphQuad{Rect{std::round(x), std::round(baseline), 0, 0}, Rect{0, 0, 0, 0}, chars[k].color});
+        continue;
+      }
       const GlyphInfo& g = font->Glyph(chars[k].code, chars[k].size);
-      if (g.width > 0 && g.height > 0) {
+      if (s.quadPerCharacter && !IsBlank(chars[k].code) && !(g.width > 0 && g.height > 0)) {
+        out.quads.push_back(
+            GlyphQuad{Rect{std::round(x), std::round(baseline), 0, 0}, Rect{0, 0, 0, 0}, chars[k].color});
+      } else if (g.width > 0 && g.height > 0) {
         // Whole pixels: a glyph drawn one texel to one pixel stays sharp.
         out.quads.push_back(
             GlyphQuad{Rect{std::round(x + g.left), std::round(baseline + g.top - static_cast<float>(g.height)),

@@ -36,10 +36,18 @@ struct TextSettings {
   float lineSpacing = 1;
   Color color{1, 1, 1, 1};
   Vector2 size{0, 0};  // the rectangle laid into
+  // One quad for every character that is neither a blank (space, tab, line
+  // feed) nor part of a colour tag, so that quad i is character i of the text
+  // counted that way: a glyph without pixels (U+3000, "\r") and every other
+  // character of a <b>, <i> or <size> tag give an empty quad at the pen. A
+  // colour tag is then also one written with blanks inside, or with a colour
+  // that does not parse (which keeps the colour before it). Else one quad a
+  // visible glyph.
+  bool quadPerCharacter = false;
 };
 
-// One visible glyph: its rectangle from the layout rectangle's bottom-left
-// corner, its pixels in the font texture, and its colour.
+// One visible glyph (or an empty stand-in, see `quadPerCharacter`): its rectangle from the layout rectangle's
+// bottom-left corner, its pixels in the font texture, and its colour.
 struct GlyphQuad {
   Rect rect;
   Rect atlas;

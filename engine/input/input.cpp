@@ -39,11 +39,23 @@ struct State {
   std::set<int> keys, keysDown, keysUp;
   std::string typed;
   std::vector<Touch> touches;
+  // The finger that drives the pointer (button 0 and its position), as a
+  // touch screen reports its first finger; -1 while none does.
+  int pointerFinger = -1;
 };
 
 State& S() { return Statics::Get<State>(); }
 void Queue(Fed e) { S().queue.push_back(std::move(e)); }
 bool ValidButton(int b) { return b >= 0 && b < 3; }
+
+void PressButton(State& s, int b) {
+  if (!s.buttons[b]) s.down[b] = true;
+  s.buttons[b] = true;
+}
+void ReleaseButton(State& s, int b) {
+  if (s.buttons[b]) s.up[b] = true;
+  s.buttons[b] = false;
+}
 
 Touch* FindTouch(State& s, int id) {
   for (Touch& t : s.touches)
@@ -140,12 +152,10 @@ void Input::BeginFrame() {
         s.mouse = e.at;
         break;
       case Fed::Kind::Press:
-        if (!s.buttons[e.code]) s.down[e.code] = true;
-        s.buttons[e.code] = true;
+        PressButton(s, e.code);
         break;
       case Fed::Kind::Release:
-        if (s.buttons[e.code]) s.up[e.code] = true;
-        s.buttons[e.code] = false;
+        ReleaseButton(s, e.code);
         break;
       case Fed::Kind::Scroll:
         s.scroll += e.at;
@@ -171,6 +181,11 @@ void Input::BeginFrame() {
           *old = t;
         else
           s.touches.push_back(t);
+        if (s.pointerFinger < 0) s.pointerFinger = e.code;
+        if (s.pointerFinger == e.code) {
+          s.mouse = e.at;
+          PressButton(s, 0);
+        }
         break;
       }
       case Fed::Kind::TouchMove:
@@ -178,6 +193,7 @@ void Input::BeginFrame() {
           t->deltaPosition += e.at - t->position;
           t->position = e.at;
           if (t->phase != static_cast<int>(TouchPhase::Began)) t->phase = static_cast<int>(TouchPhase::Moved);
+          if (s.pointerFinger == e.code) s.mouse = e.at;
         }
         break;
       case Fed::Kind::TouchUp:
@@ -185,10 +201,21 @@ void Input::BeginFrame() {
           t->deltaPosition += e.at - t->position;
           t->position = e.at;
           t->phase = static_cast<int>(TouchPhase::Ended);
+          if (s.pointerFinger == e.code) {
+            s.mouse = e.at;
+            ReleaseButton(s, 0);
+            s.pointerFinger = -1;
+          }
         }
         break;
       case Fed::Kind::TouchCancel:
-        if (Touch* t = FindTouch(s, e.code)) t->phase = static_cast<int>(TouchPhase::Canceled);
+        if (Touch* t = FindTouch(s, e.code)) {
+          t->phase = static_cast<int>(TouchPhase::Canceled);
+          if (s.pointerFinger == e.code) {
+            ReleaseButton(s, 0);
+            s.pointerFinger = -1;
+          }
+        }
         break;
     }
   }

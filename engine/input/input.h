@@ -5,6 +5,10 @@
 // start of the next frame (its input phase), so "down this frame" and "up
 // this frame" hold for exactly one frame.
 //
+// A touch screen also drives the pointer: the first finger down, while no
+// other finger drives it, is button 0 and the pointer position until it
+// lifts or is cancelled; later fingers only join the touch list.
+//
 // Screen points are pixels with the origin at the bottom left. Main thread only.
 
 #include <cstdint>

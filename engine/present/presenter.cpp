@@ -64,6 +64,36 @@ int ButtonFor(uint8_t b) {
   return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1;
 }
 
+// The window's fingers under the small ids that the input takes: each finger
+// down gets the lowest id that no finger holds.
+class FingerIds {
+ public:
+  int Down(SDL_TouchID device, SDL_FingerID finger) {
+    if (int id = Find(device, finger); id >= 0) return id;
+    int id = 0;
+    while (std::any_of(held_.begin(), held_.end(), [id](const Held& h) { return h.id == id; })) ++id;
+    held_.push_back({device, finger, id});
+    return id;
+  }
+  // -1 for a finger that never went down in the window.
+  int Find(SDL_TouchID device, SDL_FingerID finger) const {
+    for (const Held& h : held_)
+      if (h.device == device && h.finger == finger) return h.id;
+    return -1;
+  }
+  void Up(SDL_TouchID device, SDL_FingerID finger) {
+    std::erase_if(held_, [&](const Held& h) { return h.device == device && h.finger == finger; });
+  }
+
+ private:
+  struct Held {
+    SDL_TouchID device;
+    SDL_FingerID finger;
+    int id;
+  };
+  std::vector<Held> held_;
+};
+
 struct Slot {
   Presenter* presenter = nullptr;
   std::unique_ptr<Presenter> owned;
@@ -157,6 +187,7 @@ struct Presenter::Impl {
   std::unique_ptr<HeadlessContext> headless;
   std::unique_ptr<GlDrawing> gl;  // none when no context could start
   int width = 0, height = 0;
+  FingerIds fingers;
   DrawList list;
   WorldDrawList world;
   Connection drawing;
@@ -241,12 +272,15 @@ struct Presenter::Impl {
           app->Quit();
           break;
         case SDL_MOUSEMOTION:
+          // The input makes the first finger the pointer itself; the mouse
+          // that the window makes of a finger would press a second time.
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
           InputFeed::MoveMouse(static_cast<float>(e.motion.x), static_cast<float>(height - 1 - e.motion.y));
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           const int b = ButtonFor(e.button.button);
-          if (b < 0) break;
+          if (b < 0 || e.button.which == SDL_TOUCH_MOUSEID) break;
           InputFeed::MoveMouse(static_cast<float>(e.button.x), static_cast<float>(height - 1 - e.button.y));
           if (e.type == SDL_MOUSEBUTTONDOWN)
             InputFeed::PressMouse(b);
@@ -254,7 +288,26 @@ struct Presenter::Impl {
             InputFeed::ReleaseMouse(b);
           break;
         }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          // Finger places are fractions of the window, from its top left.
+          const float x = e.tfinger.x * static_cast<float>(width);
+          const float y = static_cast<float>(height - 1) - e.tfinger.y * static_cast<float>(height);
+          if (e.type == SDL_FINGERDOWN) {
+            InputFeed::TouchDown(fingers.Down(e.tfinger.touchId, e.tfinger.fingerId), x, y);
+          } else if (const int id = fingers.Find(e.tfinger.touchId, e.tfinger.fingerId); id < 0) {
+            break;
+          } else if (e.type == SDL_FINGERMOTION) {
+            InputFeed::TouchMove(id, x, y);
+          } else {
+            InputFeed::TouchUp(id, x, y);
+            fingers.Up(e.tfinger.touchId, e.tfinger.fingerId);
+          }
+          break;
+        }
         case SDL_MOUSEWHEEL:
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
           InputFeed::Scroll(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
           break;
         case SDL_KEYDOWN:

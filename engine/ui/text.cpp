@@ -96,6 +96,7 @@ TextSettings TextGraphic::Settings(Vector2 size) const {
   s.lineSpacing = lineSpacing_;
   s.color = color_;
   s.size = size;
+  s.quadPerCharacter = quadPerCharacter();
   return s;
 }
 

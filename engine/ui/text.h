@@ -2,7 +2,8 @@
 // The three text kinds share one graphic over one layout: the engine's UI
 // text (`Text`), the signed-distance-field text (`SdfText`) and the rich-text
 // mesh text (`RichMeshText`). They differ in their defaults and member names
-// as content knows them, not in how they lay out. One quad a visible glyph.
+// as content knows them, not in how they lay out. One quad a visible glyph,
+// unless a derived text asks for one a counted character.
 
 #include <string>
 
@@ -45,6 +46,9 @@ class TextGraphic : public Graphic {
   void OnPopulateMesh(VertexHelper& vh) override;
   // What is laid out: the text itself, or what a derived text makes of its markup.
   virtual const std::string& shownText() const { return text_; }
+  // One quad for every counted character (see `TextSettings::quadPerCharacter`)
+  // for a text that finds its characters by quad index.
+  virtual bool quadPerCharacter() const { return false; }
   // The layout settings of this text for a rectangle of `size`.
   TextSettings Settings(Vector2 size) const;
 

@@ -7,7 +7,9 @@
 //
 // Link positions are glyph indices: the characters before a link, without
 // spaces, tabs, line feeds and colour tags, counted as characters, not
-// bytes. Other markup before a link counts as written.
+// bytes. Other markup before a link counts as written. The layout gives this
+// text one quad for each counted character (empty ones for markup and for
+// glyphs without pixels), so quad i is character i.
 
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ class TextHyperlink : public Engine::UI::Text, public Engine::UI::IPointerClickH
  protected:
   void OnPopulateMesh(Engine::UI::VertexHelper& vh) override;
   const std::string& shownText() const override;
+  bool quadPerCharacter() const override { return true; }
 
  private:
   void ParseLinks();

@@ -142,6 +142,66 @@ TEST_F(GraphicsTest, TheLayoutWrapsAlignsAndKeepsItsFootingOnBadText) {
   EXPECT_FALSE(Engine::Font::CreateFromBytes("not a font at all", "broken"));
 }
 
+// A text that finds characters by quad index gets one quad for each character
+// but blanks and colour tags: empty ones for markup and for glyphs without
+// pixels, at the pen, so the glyphs after them stay where they were.
+TEST_F(GraphicsTest, TheLayoutCanGiveOneQuadForEachCountedCharacter) {
+  Engine::TextSettings s;
+  s.font = Engine::Font::Default();
+  s.fontSize = 20;
+  s.size = Engine::Vector2(400, 100);
+  s.quadPerCharacter = true;
+  struct Case {
+    const char* text;
+    size_t quads;
+    size_t plainQuads;  // the same text in the ordinary layout
+  } kCases[] = {
+      {"A B\tC\nD", 4, 4},
+      {"<b>A</b>", 8, 1},
+      {"<i>A</i>B", 9, 2},
+      {"<size=30>A</size>", 17, 1},
+      {"<color=red>A</color>", 1, 1},
+      {"<color=nothing>A</color>", 1, 16},  // a colour tag all the same, here
+      {"<color=a b>A", 1, 11},              // blanks inside: a colour tag as counted
+      {"<x>A", 4, 4},                       // no tag, shown as written
+      {"A\xE3\x80\x80"
+       "B",
+       3, 2},  // U+3000 has no pixels
+      {"A\r\nB", 3, 2},
+  };
+  Engine::TextLayout l;
+  for (const Case& c : kCases) {
+    s.quadPerCharacter = true;
+    Engine::LayoutText(c.text, s, l);
+    EXPECT_EQ(l.quads.size(), c.quads) << c.text;
+    s.quadPerCharacter = false;
+    Engine::LayoutText(c.text, s, l);
+    EXPECT_EQ(l.quads.size(), c.plainQuads) << c.text;
+  }
+  s.quadPerCharacter = true;
+  Engine::LayoutText("AB", s, l);
+  const Engine::Rect b = l.quads.at(1).rect;
+  Engine::LayoutText("A<b><size=20>B</size></b>", s, l);
+  ASSERT_EQ(l.quads.size(), 1u + 3 + 9 + 1 + 7 + 4);
+  EXPECT_EQ(l.quads[13].rect, b);
+  EXPECT_EQ(l.quads[1].rect.width, 0);
+  EXPECT_EQ(l.characterCount, 2);  // what the text shows
+  // Markup takes no room: it neither breaks a line nor makes one of its own.
+  s.size = Engine::Vector2(5, 100);
+  for (bool counted : {false, true}) {
+    s.quadPerCharacter = counted;
+    Engine::LayoutText("<b>W</b><i>W</i>", s, l);
+    EXPECT_EQ(l.lineCount, 2) << counted;
+  }
+  s.size = Engine::Vector2(400, 100);
+  // An unparsed colour keeps the one before it.
+  Engine::LayoutText("<color=#00ff00>A<color=nothing>B</color>C</color>D", s, l);
+  ASSERT_EQ(l.quads.size(), 4u);
+  EXPECT_EQ(l.quads[1].color, (Engine::Color{0, 1, 0, 1}));
+  EXPECT_EQ(l.quads[2].color, (Engine::Color{0, 1, 0, 1}));
+  EXPECT_EQ(l.quads[3].color, s.color);
+}
+
 TEST_F(GraphicsTest, ImagesBuildSlicedAndFilledMeshesAndZeroRectanglesBuildNothing) {
   Run(R"(
     E = Host.Engine

@@ -1,6 +1,7 @@
 // The controls scene drawn into memory, and once in a real window on a
-// virtual display driven by a real pointer and keyboard.
+// virtual display driven by a real pointer and keyboard, and by fingers.
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -195,6 +196,48 @@ TEST_F(WindowTest, AClickAndTypingReachTheControlsThroughARealWindow) {
   EXPECT_TRUE(FramesUntil([&] { return Run("return field.isFocused").Truthy(); }));
   Tool("type --delay 0 hello");
   EXPECT_TRUE(FramesUntil([&] { return RunText("return field.text") == "hello"; }));
+
+  // Fingers, as a touch screen hands them to the window (a virtual display
+  // has no touch device, so they are posted as the screen would post them):
+  // the first finger taps the button, and the mouse that the window makes of
+  // that finger does not press a second time.
+  const float w = static_cast<float>(app_.device().screenWidth), h = static_cast<float>(app_.device().screenHeight);
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.tfinger.type = type;
+    e.tfinger.touchId = 77;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / w;
+    e.tfinger.y = y / h;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  auto touchMouse = [&](Uint32 type) {
+    SDL_Event e{};
+    e.button.type = type;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 190;
+    e.button.y = 390;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  finger(SDL_FINGERDOWN, 1000001, 190, 390);
+  touchMouse(SDL_MOUSEBUTTONDOWN);
+  Frames(2);
+  EXPECT_EQ(RunInt("return Host.Engine.Input.touchCount"), 1);
+  EXPECT_TRUE(Run("return Host.Engine.Input.GetMouseButton(0)").Truthy());
+  EXPECT_NEAR(Run("return Host.Engine.Input.mousePosition.y").AsNumber(), h - 1 - 390, 1);
+  finger(SDL_FINGERDOWN, 1000002, 600, 100);  // a second finger joins the list, not the pointer
+  finger(SDL_FINGERUP, 1000001, 190, 390);
+  touchMouse(SDL_MOUSEBUTTONUP);
+  Frames(3);  // the window's events are read at the end of a frame; a touch that ends stays that frame
+  EXPECT_EQ(RunInt("return clicks"), 2);
+  EXPECT_EQ(RunInt("return Host.Engine.Input.touchCount"), 1);
+  EXPECT_EQ(RunInt("return Host.Engine.Input.GetTouch(0).fingerId"), 1);  // the lowest id free when it came
+  EXPECT_FALSE(Run("return Host.Engine.Input.GetMouseButton(0)").Truthy());
+  finger(SDL_FINGERUP, 1000002, 600, 100);
+  finger(SDL_FINGERMOTION, 1000003, 10, 10);  // a finger never seen down is not made up
+  Frames(3);
+  EXPECT_EQ(RunInt("return Host.Engine.Input.touchCount"), 0);
 }
 
 }  // namespace

@@ -144,6 +144,126 @@ TEST_F(TextEffects, AChineseLinkAcrossTwoLinesGetsTwoBoxes) {
   EXPECT_EQ(story_->mesh().vertices.size(), 11u * 4 + 2 * 4);
 }
 
+// Whatever comes before a link, its box lies over its own glyphs: markup that
+// counts as characters and glyphs without pixels get empty quads, so quad
+// indices and character indices agree.
+TEST_F(TextEffects, ALinkAfterAnyMarkupOrAnEmptyGlyphIsBoxedOverItsOwnGlyphs) {
+  auto boxOf = [&](const std::string& text) {
+    story_->SetText(text);
+    Frames(1);
+    const auto& links = story_->links();
+    EXPECT_EQ(links.size(), 1u) << text;
+    EXPECT_EQ(links.empty() ? 0u : links[0].Boxes.size(), 1u) << text;
+    return links.empty() || links[0].Boxes.empty() ? Engine::Rect{} : links[0].Boxes[0];
+  };
+  const Engine::Rect plain = boxOf("AB<a href=x>CD</a>");
+  ASSERT_GT(plain.width, 0);
+  struct Case {
+    const char* text;
+    bool sameX;  // else the link moves right by what stands before it
+  } kCases[] = {
+      {"<b>AB</b><a href=x>CD</a>", true},
+      {"<i>AB</i><a href=x>CD</a>", true},
+      {"<size=24>AB</size><a href=x>CD</a>", true},
+      {"<color=red>AB</color><a href=x>CD</a>", true},
+      {"<color=nothing>AB</color><a href=x>CD</a>", true},
+      {"AB\xE3\x80\x80<a href=x>CD</a>", false},  // U+3000, the full-width space
+      {"AB\r<a href=x>CD</a>", false},
+  };
+  for (const Case& c : kCases) {
+    const Engine::Rect box = boxOf(c.text);
+    EXPECT_FLOAT_EQ(box.width, plain.width) << c.text;
+    EXPECT_FLOAT_EQ(box.y, plain.y) << c.text;
+    EXPECT_FLOAT_EQ(box.height, plain.height) << c.text;
+    if (c.sameX)
+      EXPECT_FLOAT_EQ(box.x, plain.x) << c.text;
+    else
+      EXPECT_GE(box.x, plain.x) << c.text;
+  }
+  // Markup inside a link is counted into it: the box starts at the pen
+  // before the first glyph's bearing and still ends at its last glyph.
+  const Engine::Rect inner = boxOf("AB<a href=x><b>CD</b></a>");
+  EXPECT_NEAR(inner.x, plain.x, 2);
+  EXPECT_FLOAT_EQ(inner.x + inner.width, plain.x + plain.width);
+}
+
+TEST_F(TextEffects, ALinkOnEachOfThreeLinesGetsItsOwnBoxAndUnderline) {
+  Run(R"(heard = {}
+    story.onClickLink:Add(function(link, text) heard[#heard + 1] = link .. '=' .. text end)
+    story.text = 'Go to <a href=1>one</a>\r\nthen <b><a href=2>two</a></b>\nand <a href=3>three</a>')");
+  Frames(1);
+  const auto& links = story_->links();
+  ASSERT_EQ(links.size(), 3u);
+  float above = 1e9f;
+  for (const auto& link : links) {
+    ASSERT_EQ(link.Boxes.size(), 1u) << link.Text;
+    EXPECT_LT(link.Boxes[0].y + link.Boxes[0].height, above) << link.Text;  // each a line below the last
+    above = link.Boxes[0].y + link.Boxes[0].height / 2;
+    ClickStory(Centre(link.Boxes[0]));
+  }
+  EXPECT_EQ(RunText("return table.concat(heard, ',')"), "1=one,2=two,3=three");
+  // Three underlines after the text's quads, one under each link.
+  const auto& v = story_->mesh().vertices;
+  ASSERT_GE(v.size(), 3u * 4);
+  for (int i = 0; i < 3; ++i) {
+    const auto* line = &v[v.size() - 4 * (3 - i)];
+    EXPECT_FLOAT_EQ(line[0].position.x, links[i].Boxes[0].x - 8);
+    EXPECT_FLOAT_EQ(line[0].position.y, links[i].Boxes[0].y);
+  }
+}
+
+// Texts pieced together from every kind of character and markup, malformed
+// ones too: the text's quads are always exactly the characters counted up to
+// the end of a last link, so the link's glyph is where its index says.
+TEST_F(TextEffects, TheQuadsAgreeWithTheCountedCharactersWhateverTheMarkup) {
+  static const char* const kPieces[] = {"A",
+                                        "\xE4\xB8\xAD",
+                                        " ",
+                                        "\t",
+                                        "\n",
+                                        "\r",
+                                        "\xE3\x80\x80",
+                                        "<b>",
+                                        "</b>",
+                                        "<i>",
+                                        "</i>",
+                                        "<size=30>",
+                                        "</size>",
+                                        "<size=3 0>",
+                                        "<color=red>",
+                                        "</color>",
+                                        "<color=bogus>",
+                                        "<color=a b>",
+                                        "< /color>",
+                                        "<color=\"red\">",
+                                        "<x>",
+                                        "<",
+                                        ">",
+                                        "=",
+                                        "<a href=q>in</a>",
+                                        "\xFF"};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(next() % 12);
+    for (int i = 0; i < pieces; ++i) text += kPieces[next() % std::size(kPieces)];
+    text += "<a href=end>Z</a>";
+    story_->SetText(text);
+    Frames(1);
+    ASSERT_FALSE(story_->links().empty()) << text;
+    const Hyperlink::LinkInfo& last = story_->links().back();
+    ASSERT_EQ(last.Link, "end") << text;
+    size_t underlines = 0;
+    for (const auto& link : story_->links()) underlines += link.Boxes.size();
+    EXPECT_EQ(story_->mesh().vertices.size(), 4u * last.EndIndex + 4u * underlines) << text;
+    EXPECT_EQ(last.Boxes.size(), 1u) << text;
+  }
+}
+
 TEST_F(TextEffects, MalformedLinkMarkupIsPlainText) {
   Run("story.text = 'x <a href=>y</a> <a href=z>open'");
   Frames(1);

@@ -133,6 +133,50 @@ TEST_F(Rig, WheelAndPinchStayInTheirBoundsAndTheZoomDriftsBack) {
   Frames(1);
 }
 
+// On a touch screen the first finger is the pointer: one finger drags and
+// taps the rig as the mouse does, and a second finger pinches without
+// dragging.
+TEST_F(Rig, AFingerDragsAndTapsTheRigAndTwoFingersPinchIt) {
+  Run("rig:RegisterHitTerrain(hits('terrain')); F.TouchDown(3, cx, cy - 200)");
+  Frames(1);
+  EXPECT_TRUE(Run("return E.Input.GetMouseButton(0) and E.Input.mousePosition.y == cy - 200").Truthy());
+  Frames(1);
+  Run("F.TouchMove(3, cx + 30, cy - 200)");
+  Frames(5);
+  EXPECT_NEAR(Num("pivot.transform.eulerAngles.y"), 30 * (1.0 / 60), 1e-3);
+  Run("F.TouchUp(3, cx + 30, cy - 200)");
+  Frames(1);
+  EXPECT_EQ(Seen(), "terrain 1 Ground");
+  EXPECT_FALSE(Run("return E.Input.GetMouseButton(0)").Truthy());
+
+  // Two fingers: the first still drives the pointer, but the rig neither
+  // turns nor taps while two touch; the spread zooms in.
+  const double yaw = Num("pivot.transform.eulerAngles.y");
+  Run("rig:ChangeTouchZoomEnable(true); F.TouchDown(5, 100, 100)");
+  Frames(1);
+  Run("F.TouchDown(6, 200, 100)");
+  Frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    Run("F.TouchMove(5, " + std::to_string(100 - 10 * i) + ", 100); F.TouchMove(6, " + std::to_string(200 + 10 * i) +
+        ", 100)");
+    Frames(1);
+  }
+  EXPECT_NEAR(Num("rig:GetCurZoom()"), 80 - 5 * 2 * 0.2, 1e-4);
+  EXPECT_NEAR(Num("E.Input.mousePosition.x"), 50, 1e-4);
+  EXPECT_NEAR(Num("pivot.transform.eulerAngles.y"), yaw, 1e-6);
+  // The first finger lifts: the pointer is released, the second finger does not take it over.
+  Run("F.TouchUp(5, 50, 100)");
+  Frames(1);
+  EXPECT_TRUE(Run("return E.Input.GetMouseButtonUp(0) and E.Input.touchCount == 2").Truthy());
+  Run("F.TouchMove(6, 300, 100)");
+  Frames(1);
+  EXPECT_FALSE(Run("return E.Input.GetMouseButton(0)").Truthy());
+  EXPECT_NEAR(Num("E.Input.mousePosition.x"), 50, 1e-4);
+  Run("F.TouchCancel(6)");
+  Frames(2);
+  EXPECT_EQ(RunInt("return E.Input.touchCount"), 0);
+}
+
 TEST_F(Rig, TheZoomAnimationRunsOnUnscaledTime) {
   Run("rig:CameraZoom(1, 0)");
   app_.SetTimeScale(0);
