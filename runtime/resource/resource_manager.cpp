@@ -333,9 +333,11 @@ std::string ResourceManager::LoadAndUnzipInAppFile(const std::string& relPath) {
 // A downloaded "version.txt" that does not hold a version counts as none:
 // the packaged version holds, and the update road can write a good one again.
 std::string ResourceManager::GetLocalVersion() {
-  std::string full;
+  std::optional<std::string> found;
   if (!EditorWithoutUpdate() &&
-      ResPathMgr::GetResourceFullPath("version.txt", false, full) == ResPathMgr::ResourceFullPathType::InDocument) {
+      ResPathMgr::GetResourceFullPath("version.txt", false, found) == ResPathMgr::ResourceFullPathType::InDocument &&
+      found) {
+    const std::string& full = *found;
     std::string text = ResPathMgr::ReadAllBytes(full);
     if (ParseVersionText(text)) return text;
     // Said once per content of the file, not at every reading.
