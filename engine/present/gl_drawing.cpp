@@ -109,11 +109,18 @@ struct PixelBox {
   GLsizei w, h;
 };
 
+// A whole pixel within 0..limit. Clamped before it becomes an int: a rect far
+// off the screen, or one that is not a number, must not overflow the cast.
+int PixelWithin(float v, int limit) {
+  if (!(v > 0)) return 0;
+  return v >= static_cast<float>(limit) ? limit : static_cast<int>(v);
+}
+
 PixelBox BoxOf(const Rect& r, int width, int height) {
-  const int x0 = std::clamp(static_cast<int>(std::floor(r.x)), 0, width);
-  const int y0 = std::clamp(static_cast<int>(std::floor(r.y)), 0, height);
-  const int x1 = std::clamp(static_cast<int>(std::ceil(r.x + r.width)), x0, width);
-  const int y1 = std::clamp(static_cast<int>(std::ceil(r.y + r.height)), y0, height);
+  const int x0 = PixelWithin(std::floor(r.x), width);
+  const int y0 = PixelWithin(std::floor(r.y), height);
+  const int x1 = std::max(x0, PixelWithin(std::ceil(r.x + r.width), width));
+  const int y1 = std::max(y0, PixelWithin(std::ceil(r.y + r.height), height));
   return PixelBox{x0, y0, x1 - x0, y1 - y0};
 }
 

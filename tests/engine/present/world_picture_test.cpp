@@ -343,3 +343,51 @@ TEST_F(WorldPictureTest, LinesParticlesAndTextsShowAndTheUiDrawsOverThem) {
 }
 
 }  // namespace
+
+// Numbers a script can put anywhere: camera rects that are not places, or
+// far beyond the screen, outline widths and colours that are not numbers, a
+// shader name that changes every frame, a texture that takes another size
+// while it is drawn. Each frame still draws what can be drawn, and nothing else.
+TEST_F(WorldPictureTest, WildNumbersAndChangingResourcesDrawOnlyWhatIsSound) {
+  Run(R"(
+    square = Square('Front', 0, 0, 0, 2, E.Color(1, 0, 0, 1))
+    tex = E.Texture2D(4, 4)
+    for x = 0, 3 do for y = 0, 3 do tex:SetPixel(x, y, E.Color(1, 1, 1, 1)) end end
+    tex:Apply()
+    square.sharedMaterial.mainTexture = tex
+    local second = E.SceneObject('Second')
+    second.transform.position = E.Vector3(0, 0, -10)
+    other = second:AddComponent(E.Camera)
+    other.clearFlags = 3
+  )");
+  const char* const rects[] = {"E.Rect(0/0, 0, 1, 1)",      "E.Rect(0, 0, 0/0, 1)",     "E.Rect(1e30, 0, 1, 1)",
+                               "E.Rect(-1e30, 0, 1e30, 1)", "E.Rect(0, 0, 1e30, 1e30)", "E.Rect(2, 2, 1, 1)",
+                               "E.Rect(0, 0, 0, 0)",        "E.Rect(0, 0, -1, 1)",      "E.Rect(0, 0, 1/0, 1)"};
+  for (const char* rect : rects) {
+    Run(std::string("other.rect = ") + rect);
+    Frames(1);
+    EXPECT_TRUE(Near(At(640, 360), 1, 0, 0)) << rect << ": " << Describe(At(640, 360));
+  }
+  Run("other.rect = E.Rect(0, 0, 1, 1)");
+  const char* const outlines[] = {"0/0", "1/0", "-1/0", "1e30", "-5"};
+  Run("square.sharedMaterial.shaderName = 'Quillmere/Outline'");
+  for (const char* width : outlines) {
+    Run(std::string("square.sharedMaterial:SetFloat('_OutlineWidth', ") + width +
+        ") square.sharedMaterial:SetColor('_OutlineColor', E.Color(0/0, 0, 0, 0/0))");
+    Frames(1);
+    EXPECT_TRUE(Near(At(640, 360), 1, 0, 0)) << width << ": " << Describe(At(640, 360));
+  }
+  const char* const names[] = {"Quillmere/Flash",       "Quillmere/Ice",     "Shader Graphs/XrayGhost",
+                               "Quillmere/Transparent", "Quillmere/Outline", "Nothing"};
+  for (int frame = 0; frame < 12; ++frame) {
+    Run(std::string("square.sharedMaterial.shaderName = '") + names[frame % 6] + "'");
+    Run("square.sharedMaterial:SetFloat('_FlashAmount', 0/0) square.sharedMaterial:SetFloat('_power', -1e30)");
+    Frames(1);
+  }
+  Run("square.sharedMaterial.shaderName = 'Nothing' square.sharedMaterial.color = E.Color(1, 1, 1, 1)");
+  // The drawn texture takes another size from a picture.
+  Run("local big = E.Texture2D(64, 2) for x = 0, 63 do for y = 0, 1 do big:SetPixel(x, y, E.Color(0, 1, 0, 1)) end end "
+      "big:Apply() assert(tex:LoadImage(big:EncodeToPNG())) assert(tex.width == 64)");
+  Frames(1);
+  EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << Describe(At(640, 360));
+}
