@@ -377,6 +377,11 @@ TEST_F(WorldPictureTest, WildNumbersAndChangingResourcesDrawOnlyWhatIsSound) {
     Frames(1);
     EXPECT_TRUE(Near(At(640, 360), 1, 0, 0)) << width << ": " << Describe(At(640, 360));
   }
+  // A colour that is not one outlines as if it were not set: in black.
+  Run("square.sharedMaterial:SetFloat('_OutlineWidth', 6)");
+  Frames(1);
+  EXPECT_TRUE(Near(At(705, 360), 0, 0, 0)) << Describe(At(705, 360));
+  EXPECT_TRUE(Near(At(720, 360), 0, 0, 0.5f)) << Describe(At(720, 360));
   const char* const names[] = {"Quillmere/Flash",       "Quillmere/Ice",     "Shader Graphs/XrayGhost",
                                "Quillmere/Transparent", "Quillmere/Outline", "Nothing"};
   for (int frame = 0; frame < 12; ++frame) {
