@@ -395,4 +395,9 @@ TEST_F(WorldPictureTest, WildNumbersAndChangingResourcesDrawOnlyWhatIsSound) {
       "big:Apply() assert(tex:LoadImage(big:EncodeToPNG())) assert(tex.width == 64)");
   Frames(1);
   EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << Describe(At(640, 360));
+  // Let go by the script and the material while it is drawn: the square goes
+  // on in its colour alone.
+  Run("square.sharedMaterial.mainTexture = nil tex = nil collectgarbage() collectgarbage()");
+  Frames(2);
+  EXPECT_TRUE(Near(At(640, 360), 1, 1, 1)) << Describe(At(640, 360));
 }
