@@ -273,7 +273,12 @@ struct GlDrawing::Impl {
       // The eight copies overlap: the stencil lets each pixel of one outline
       // take its colour once, so its alpha is the outline colour's.
       if (++outlineMark > 255) {
+        // The marks start again for the whole picture: a clear within the
+        // current viewport or clip would leave old marks standing outside it.
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
         glClear(GL_STENCIL_BUFFER_BIT);
+        if (scissored) glEnable(GL_SCISSOR_TEST);
         outlineMark = 1;
       }
       glEnable(GL_STENCIL_TEST);

@@ -401,3 +401,44 @@ TEST_F(WorldPictureTest, WildNumbersAndChangingResourcesDrawOnlyWhatIsSound) {
   Frames(2);
   EXPECT_TRUE(Near(At(640, 360), 1, 1, 1)) << Describe(At(640, 360));
 }
+
+// Outlines keep their marks in the stencil, which starts again after 255 of
+// them. Starting again inside a mask's clip must not leave the marks outside
+// it standing: the last image's outline, drawn where an earlier one was,
+// shows its own colour.
+TEST_F(WorldPictureTest, OutlinesPastTheStencilsCountStillShowOutsideAMask) {
+  Run(R"(
+    local canvas = E.SceneObject('Canvas')
+    canvas:AddComponent(E.RectTransform)
+    canvas:AddComponent(E.Canvas)
+    function Outlined(name, parent, x, y, color)
+      local o = E.SceneObject(name)
+      o.transform:SetParent(parent, false)
+      local rect = o:AddComponent(E.RectTransform)
+      rect.anchorMin = E.Vector2(0, 0) rect.anchorMax = E.Vector2(0, 0) rect.pivot = E.Vector2(0.5, 0.5)
+      rect.sizeDelta = E.Vector2(40, 40) rect.anchoredPosition = E.Vector2(x, y)
+      local image = o:AddComponent(E.UI.Image)
+      image.color = E.Color(1, 1, 1, 1)
+      local m = E.Material(name)
+      m.shaderName = 'Quillmere/Outline'
+      m:SetColor('_OutlineColor', color)
+      m:SetFloat('_OutlineWidth', 4)
+      image.material = m
+      return o
+    end
+    Outlined('First', canvas.transform, 100, 600, E.Color(0, 1, 0, 1))
+    Outlined('Earlier', canvas.transform, 640, 600, E.Color(1, 0, 0, 1))
+    local mask = E.SceneObject('Mask')
+    mask.transform:SetParent(canvas.transform, false)
+    local rect = mask:AddComponent(E.RectTransform)
+    rect.anchorMin = E.Vector2(0, 0) rect.anchorMax = E.Vector2(0, 0) rect.pivot = E.Vector2(0, 0)
+    rect.sizeDelta = E.Vector2(400, 300) rect.anchoredPosition = E.Vector2(0, 0)
+    mask:AddComponent(E.RectMask2D)
+    for i = 1, 254 do Outlined('Masked' .. i, mask.transform, 200, 150, E.Color(1, 1, 0, 1)) end
+    Outlined('Last', canvas.transform, 640, 600, E.Color(0, 0, 1, 1))
+  )");
+  Frames(1);
+  EXPECT_TRUE(Near(At(640, 600), 1, 1, 1)) << Describe(At(640, 600));  // the image
+  EXPECT_TRUE(Near(At(662, 600), 0, 0, 1)) << Describe(At(662, 600));  // the last outline over the earlier one
+  EXPECT_TRUE(Near(At(222, 150), 1, 1, 0)) << Describe(At(222, 150));  // the masked outlines
+}
