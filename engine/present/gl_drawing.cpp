@@ -304,8 +304,9 @@ struct GlDrawing::Impl {
       glUniform2f(uOffset, 0, 0);
       glDisable(GL_POLYGON_OFFSET_FILL);
       glDisable(GL_STENCIL_TEST);
-      if (shading.extraPassesOnly) return;
     }
+    // A redraw adds only its outline, and nothing when that has no width.
+    if (shading.extraPassesOnly) return;
     glUniform1i(uMode, ModeOf(shading.shader));
     glUniform4f(uEffect, shading.color.r, shading.color.g, shading.color.b, shading.color.a);
     glUniform1f(uAmount, shading.amount);

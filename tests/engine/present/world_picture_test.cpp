@@ -217,12 +217,12 @@ TEST_F(WorldPictureTest, ARedrawWithTheOutlineMaterialOutlinesTheRendererBeneath
   Run(R"(
     local body = Square('Body', 0, 0, 0, 2, E.Color(0, 1, 0, 1))
     local o = E.SceneObject('Outline')
-    local redraw = o:AddComponent(E.MeshRedraw)
+    redraw = o:AddComponent(E.MeshRedraw)
     redraw.source = body
     redraw.sharedMaterial = E.Material('Outline')
     redraw.sharedMaterial.shaderName = 'Quillmere/Outline'
     redraw.sortingOrder = 1
-    local block = E.MaterialPropertyBlock()
+    block = E.MaterialPropertyBlock()
     block:SetColor('_OutlineColor', E.Color(1, 1, 0, 1))
     block:SetFloat('_OutlineWidth', 5)
     redraw:SetPropertyBlock(block)
@@ -232,6 +232,14 @@ TEST_F(WorldPictureTest, ARedrawWithTheOutlineMaterialOutlinesTheRendererBeneath
   EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << Describe(At(640, 360));
   EXPECT_TRUE(Near(At(705, 360), 1, 1, 0)) << Describe(At(705, 360));
   EXPECT_TRUE(Near(At(715, 360), 0, 0, 0.5f)) << Describe(At(715, 360));
+  // With no width, or none that is a number, there is no outline, and the
+  // redraw draws nothing over the body.
+  for (const char* width : {"0", "0/0", "-3"}) {
+    Run(std::string("block:SetFloat('_OutlineWidth', ") + width + ") redraw:SetPropertyBlock(block)");
+    Frames(1);
+    EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << width << ": " << Describe(At(640, 360));
+    EXPECT_TRUE(Near(At(705, 360), 0, 0, 0.5f)) << width << ": " << Describe(At(705, 360));
+  }
 }
 
 // The after-images of a moving model: each copy in the ghost's colour,
