@@ -67,10 +67,13 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
+// A rect or an aspect that is not a positive number (a script's NaN, an
+// empty viewport) gives the square one: the projection stays a projection.
 float Camera::aspect() const {
-  if (aspect_ > 0) return aspect_;
+  if (aspect_ > 0 && std::isfinite(aspect_)) return aspect_;
   const Rect r = pixelRect();
-  return r.height > 0 ? r.width / r.height : 1.0f;
+  const float a = r.height > 0 ? r.width / r.height : 1.0f;
+  return a > 0 && std::isfinite(a) ? a : 1.0f;
 }
 
 Rect Camera::pixelRect() const {

@@ -20,9 +20,14 @@ struct Lookup {
     if (material && material->HasProperty(name)) return material;
     return nullptr;
   }
+  // A colour with a part that is not a number counts as unset: what the GPU
+  // makes of NaN is its own choice, and nothing a script can rely on.
   Color ColorOf(const char* name, const Color& fallback) const {
     const PropertyStore* s = Holder(name);
-    return s ? s->GetColor(name) : fallback;
+    if (!s) return fallback;
+    const Color c = s->GetColor(name);
+    const bool finite = std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+    return finite ? c : fallback;
   }
   float FloatOf(const char* name, float fallback) const {
     const PropertyStore* s = Holder(name);

@@ -17,6 +17,8 @@
 //   "Quillmere/Transparent"   Unlit that blends, whatever kind of renderer draws it.
 //
 // Properties come from a renderer's property block first, then its material.
+// A colour that is not a number counts as unset; an amount that is not one
+// counts as 0.
 
 #include <string_view>
 

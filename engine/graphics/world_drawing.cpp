@@ -28,7 +28,10 @@ struct Pending {
 void DrawCamera(const Camera& camera, const std::vector<Renderer*>& renderers, WorldDrawList& out,
                 std::vector<Pending>& pending, WorldGeometry& geometry) {
   const Rect px = camera.pixelRect();
-  if (px.width <= 0 || px.height <= 0) return;
+  // An empty viewport, or one that is not a place (a script's NaN), shows nothing.
+  if (!(px.width > 0 && px.height > 0) || !std::isfinite(px.x) || !std::isfinite(px.y) || !std::isfinite(px.width) ||
+      !std::isfinite(px.height))
+    return;
   WorldPass pass;
   pass.viewport = px;
   const int flags = camera.clearFlags;

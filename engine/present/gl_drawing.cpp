@@ -109,11 +109,18 @@ struct PixelBox {
   GLsizei w, h;
 };
 
+// A whole pixel within 0..limit. Clamped before it becomes an int: a rect far
+// off the screen, or one that is not a number, must not overflow the cast.
+int PixelWithin(float v, int limit) {
+  if (!(v > 0)) return 0;
+  return v >= static_cast<float>(limit) ? limit : static_cast<int>(v);
+}
+
 PixelBox BoxOf(const Rect& r, int width, int height) {
-  const int x0 = std::clamp(static_cast<int>(std::floor(r.x)), 0, width);
-  const int y0 = std::clamp(static_cast<int>(std::floor(r.y)), 0, height);
-  const int x1 = std::clamp(static_cast<int>(std::ceil(r.x + r.width)), x0, width);
-  const int y1 = std::clamp(static_cast<int>(std::ceil(r.y + r.height)), y0, height);
+  const int x0 = PixelWithin(std::floor(r.x), width);
+  const int y0 = PixelWithin(std::floor(r.y), height);
+  const int x1 = std::max(x0, PixelWithin(std::ceil(r.x + r.width), width));
+  const int y1 = std::max(y0, PixelWithin(std::ceil(r.y + r.height), height));
   return PixelBox{x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -266,7 +273,12 @@ struct GlDrawing::Impl {
       // The eight copies overlap: the stencil lets each pixel of one outline
       // take its colour once, so its alpha is the outline colour's.
       if (++outlineMark > 255) {
+        // The marks start again for the whole picture: a clear within the
+        // current viewport or clip would leave old marks standing outside it.
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
         glClear(GL_STENCIL_BUFFER_BIT);
+        if (scissored) glEnable(GL_SCISSOR_TEST);
         outlineMark = 1;
       }
       glEnable(GL_STENCIL_TEST);
@@ -292,8 +304,9 @@ struct GlDrawing::Impl {
       glUniform2f(uOffset, 0, 0);
       glDisable(GL_POLYGON_OFFSET_FILL);
       glDisable(GL_STENCIL_TEST);
-      if (shading.extraPassesOnly) return;
     }
+    // A redraw adds only its outline, and nothing when that has no width.
+    if (shading.extraPassesOnly) return;
     glUniform1i(uMode, ModeOf(shading.shader));
     glUniform4f(uEffect, shading.color.r, shading.color.g, shading.color.b, shading.color.a);
     glUniform1f(uAmount, shading.amount);

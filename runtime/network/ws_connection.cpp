@@ -33,6 +33,9 @@ bool WSConnection::Connect(const std::string& host, int) {
   Engine::WebSocketClient::Handlers handlers;
   handlers.opened = [self, generation] {
     if (generation != self->generation_) return;
+    // Disconnected while the opening was on its way: the attempt failed, and
+    // the close that Disconnect started tells so.
+    if (!self->webSocket_) return;
     self->opened_ = true;
     self->ConnectCompleted.Raise(true);
   };

@@ -4,7 +4,9 @@
 // message arrives as one ReadCompleted.
 //
 // Threads: main thread; the client's events arrive as main-thread jobs.
-// The close of a client that a later Connect replaced is dropped.
+// The close of a client that a later Connect replaced is dropped; an opening
+// that arrives after Disconnect is not told, and the close that follows
+// reports the failed attempt.
 
 #include "engine/net/net_context.h"
 #include "engine/net/websocket_client.h"

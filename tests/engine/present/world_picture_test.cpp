@@ -217,12 +217,12 @@ TEST_F(WorldPictureTest, ARedrawWithTheOutlineMaterialOutlinesTheRendererBeneath
   Run(R"(
     local body = Square('Body', 0, 0, 0, 2, E.Color(0, 1, 0, 1))
     local o = E.SceneObject('Outline')
-    local redraw = o:AddComponent(E.MeshRedraw)
+    redraw = o:AddComponent(E.MeshRedraw)
     redraw.source = body
     redraw.sharedMaterial = E.Material('Outline')
     redraw.sharedMaterial.shaderName = 'Quillmere/Outline'
     redraw.sortingOrder = 1
-    local block = E.MaterialPropertyBlock()
+    block = E.MaterialPropertyBlock()
     block:SetColor('_OutlineColor', E.Color(1, 1, 0, 1))
     block:SetFloat('_OutlineWidth', 5)
     redraw:SetPropertyBlock(block)
@@ -232,6 +232,14 @@ TEST_F(WorldPictureTest, ARedrawWithTheOutlineMaterialOutlinesTheRendererBeneath
   EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << Describe(At(640, 360));
   EXPECT_TRUE(Near(At(705, 360), 1, 1, 0)) << Describe(At(705, 360));
   EXPECT_TRUE(Near(At(715, 360), 0, 0, 0.5f)) << Describe(At(715, 360));
+  // With no width, or none that is a number, there is no outline, and the
+  // redraw draws nothing over the body.
+  for (const char* width : {"0", "0/0", "-3"}) {
+    Run(std::string("block:SetFloat('_OutlineWidth', ") + width + ") redraw:SetPropertyBlock(block)");
+    Frames(1);
+    EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << width << ": " << Describe(At(640, 360));
+    EXPECT_TRUE(Near(At(705, 360), 0, 0, 0.5f)) << width << ": " << Describe(At(705, 360));
+  }
 }
 
 // The after-images of a moving model: each copy in the ghost's colour,
@@ -343,3 +351,102 @@ TEST_F(WorldPictureTest, LinesParticlesAndTextsShowAndTheUiDrawsOverThem) {
 }
 
 }  // namespace
+
+// Numbers a script can put anywhere: camera rects that are not places, or
+// far beyond the screen, outline widths and colours that are not numbers, a
+// shader name that changes every frame, a texture that takes another size
+// while it is drawn. Each frame still draws what can be drawn, and nothing else.
+TEST_F(WorldPictureTest, WildNumbersAndChangingResourcesDrawOnlyWhatIsSound) {
+  Run(R"(
+    square = Square('Front', 0, 0, 0, 2, E.Color(1, 0, 0, 1))
+    tex = E.Texture2D(4, 4)
+    for x = 0, 3 do for y = 0, 3 do tex:SetPixel(x, y, E.Color(1, 1, 1, 1)) end end
+    tex:Apply()
+    square.sharedMaterial.mainTexture = tex
+    local second = E.SceneObject('Second')
+    second.transform.position = E.Vector3(0, 0, -10)
+    other = second:AddComponent(E.Camera)
+    other.clearFlags = 3
+  )");
+  const char* const rects[] = {"E.Rect(0/0, 0, 1, 1)",      "E.Rect(0, 0, 0/0, 1)",     "E.Rect(1e30, 0, 1, 1)",
+                               "E.Rect(-1e30, 0, 1e30, 1)", "E.Rect(0, 0, 1e30, 1e30)", "E.Rect(2, 2, 1, 1)",
+                               "E.Rect(0, 0, 0, 0)",        "E.Rect(0, 0, -1, 1)",      "E.Rect(0, 0, 1/0, 1)"};
+  for (const char* rect : rects) {
+    Run(std::string("other.rect = ") + rect);
+    Frames(1);
+    EXPECT_TRUE(Near(At(640, 360), 1, 0, 0)) << rect << ": " << Describe(At(640, 360));
+  }
+  Run("other.rect = E.Rect(0, 0, 1, 1)");
+  const char* const outlines[] = {"0/0", "1/0", "-1/0", "1e30", "-5"};
+  Run("square.sharedMaterial.shaderName = 'Quillmere/Outline'");
+  for (const char* width : outlines) {
+    Run(std::string("square.sharedMaterial:SetFloat('_OutlineWidth', ") + width +
+        ") square.sharedMaterial:SetColor('_OutlineColor', E.Color(0/0, 0, 0, 0/0))");
+    Frames(1);
+    EXPECT_TRUE(Near(At(640, 360), 1, 0, 0)) << width << ": " << Describe(At(640, 360));
+  }
+  // A colour that is not one outlines as if it were not set: in black.
+  Run("square.sharedMaterial:SetFloat('_OutlineWidth', 6)");
+  Frames(1);
+  EXPECT_TRUE(Near(At(705, 360), 0, 0, 0)) << Describe(At(705, 360));
+  EXPECT_TRUE(Near(At(720, 360), 0, 0, 0.5f)) << Describe(At(720, 360));
+  const char* const names[] = {"Quillmere/Flash",       "Quillmere/Ice",     "Shader Graphs/XrayGhost",
+                               "Quillmere/Transparent", "Quillmere/Outline", "Nothing"};
+  for (int frame = 0; frame < 12; ++frame) {
+    Run(std::string("square.sharedMaterial.shaderName = '") + names[frame % 6] + "'");
+    Run("square.sharedMaterial:SetFloat('_FlashAmount', 0/0) square.sharedMaterial:SetFloat('_power', -1e30)");
+    Frames(1);
+  }
+  Run("square.sharedMaterial.shaderName = 'Nothing' square.sharedMaterial.color = E.Color(1, 1, 1, 1)");
+  // The drawn texture takes another size from a picture.
+  Run("local big = E.Texture2D(64, 2) for x = 0, 63 do for y = 0, 1 do big:SetPixel(x, y, E.Color(0, 1, 0, 1)) end end "
+      "big:Apply() assert(tex:LoadImage(big:EncodeToPNG())) assert(tex.width == 64)");
+  Frames(1);
+  EXPECT_TRUE(Near(At(640, 360), 0, 1, 0)) << Describe(At(640, 360));
+  // Let go by the script and the material while it is drawn: the square goes
+  // on in its colour alone.
+  Run("square.sharedMaterial.mainTexture = nil tex = nil collectgarbage() collectgarbage()");
+  Frames(2);
+  EXPECT_TRUE(Near(At(640, 360), 1, 1, 1)) << Describe(At(640, 360));
+}
+
+// Outlines keep their marks in the stencil, which starts again after 255 of
+// them. Starting again inside a mask's clip must not leave the marks outside
+// it standing: the last image's outline, drawn where an earlier one was,
+// shows its own colour.
+TEST_F(WorldPictureTest, OutlinesPastTheStencilsCountStillShowOutsideAMask) {
+  Run(R"(
+    local canvas = E.SceneObject('Canvas')
+    canvas:AddComponent(E.RectTransform)
+    canvas:AddComponent(E.Canvas)
+    function Outlined(name, parent, x, y, color)
+      local o = E.SceneObject(name)
+      o.transform:SetParent(parent, false)
+      local rect = o:AddComponent(E.RectTransform)
+      rect.anchorMin = E.Vector2(0, 0) rect.anchorMax = E.Vector2(0, 0) rect.pivot = E.Vector2(0.5, 0.5)
+      rect.sizeDelta = E.Vector2(40, 40) rect.anchoredPosition = E.Vector2(x, y)
+      local image = o:AddComponent(E.UI.Image)
+      image.color = E.Color(1, 1, 1, 1)
+      local m = E.Material(name)
+      m.shaderName = 'Quillmere/Outline'
+      m:SetColor('_OutlineColor', color)
+      m:SetFloat('_OutlineWidth', 4)
+      image.material = m
+      return o
+    end
+    Outlined('First', canvas.transform, 100, 600, E.Color(0, 1, 0, 1))
+    Outlined('Earlier', canvas.transform, 640, 600, E.Color(1, 0, 0, 1))
+    local mask = E.SceneObject('Mask')
+    mask.transform:SetParent(canvas.transform, false)
+    local rect = mask:AddComponent(E.RectTransform)
+    rect.anchorMin = E.Vector2(0, 0) rect.anchorMax = E.Vector2(0, 0) rect.pivot = E.Vector2(0, 0)
+    rect.sizeDelta = E.Vector2(400, 300) rect.anchoredPosition = E.Vector2(0, 0)
+    mask:AddComponent(E.RectMask2D)
+    for i = 1, 254 do Outlined('Masked' .. i, mask.transform, 200, 150, E.Color(1, 1, 0, 1)) end
+    Outlined('Last', canvas.transform, 640, 600, E.Color(0, 0, 1, 1))
+  )");
+  Frames(1);
+  EXPECT_TRUE(Near(At(640, 600), 1, 1, 1)) << Describe(At(640, 600));  // the image
+  EXPECT_TRUE(Near(At(662, 600), 0, 0, 1)) << Describe(At(662, 600));  // the last outline over the earlier one
+  EXPECT_TRUE(Near(At(222, 150), 1, 1, 0)) << Describe(At(222, 150));  // the masked outlines
+}

@@ -255,4 +255,29 @@ TEST_F(PlainWebSocket, OpensSendsEchoesAndCloses) {
   ASSERT_TRUE(FramesUntil("results[2] == false"));
 }
 
+// The socket opens while the script is busy, and the script disconnects
+// before the frame hears of it: that attempt has failed, and is told once.
+TEST_F(PlainWebSocket, AnOpeningThatArrivesAfterDisconnectIsAFailure) {
+  Run(R"(
+    ws = Host.Fenwrit.Network.WSConnection()
+    results = {}
+    ws.ConnectCompleted:Add(function(ok) results[#results + 1] = ok end)
+    assert(ws:Connect("ws://127.0.0.1:)" +
+      std::to_string(server_.Port()) + R"(/game", 0))
+  )");
+  // The opening is posted to the main thread and waits there for the frame.
+  for (int i = 0; i < 300 && !Engine::AppNet::Context().WaitForMainWork(std::chrono::milliseconds(10)); ++i) {
+  }
+  Run("ws:Disconnect()");
+  ASSERT_TRUE(FramesUntil("#results > 0 and results[#results] == false"));
+  for (int i = 0; i < 20; ++i) {
+    Frames(1);
+    Engine::AppNet::Context().WaitForMainWork(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(
+      RunText("local t = {} for _, r in ipairs(results) do t[#t + 1] = tostring(r) end return table.concat(t, ',')"),
+      "false");
+  EXPECT_FALSE(Run("return ws.Connected").Truthy());
+}
+
 }  // namespace
