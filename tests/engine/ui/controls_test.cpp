@@ -291,6 +291,15 @@ TEST_F(ControlsTest, AButtonShownAgainTakesTheFirstClick) {
   Engine::InputFeed::ReleaseMouse(0);
   Frames(1);
   EXPECT_EQ(RunInt("return clicks"), 43);
+  // A finger's tap, after the panel was hidden and shown again.
+  Run("panel:SetActive(false)");
+  Frames(2);
+  Run("panel:SetActive(true)");
+  Engine::InputFeed::TouchDown(0, 490, 180);
+  Frames(1);
+  Engine::InputFeed::TouchUp(0, 490, 180);
+  Frames(1);
+  EXPECT_EQ(RunInt("return clicks"), 53);
 }
 
 }  // namespace
