@@ -73,6 +73,12 @@ struct Convert {
 
 [[noreturn]] void ThrowMismatch(const char* expected, const Value& given);
 int64_t NumberToInteger(const Value& v, const char* expected);
+// Whether a number has no fraction (and is finite).
+bool IsWholeNumber(const Value& v);
+// The score of a parameter that takes its argument only with loss: a boolean
+// of a value that is none, an integer of a number with a fraction. Overloads
+// that take every argument without loss are chosen first.
+inline constexpr int kLossyMatch = 1;
 
 namespace detail {
 template <typename T, bool = std::is_enum_v<T>>
@@ -105,7 +111,7 @@ T NarrowInteger(int64_t i, int argIndex = 0) {
 template <>
 struct Convert<bool> {
   static constexpr const char* kName = "boolean";
-  static int Match(const Value& v) { return v.kind() == Value::Kind::Bool ? 10 : 1; }
+  static int Match(const Value& v) { return v.kind() == Value::Kind::Bool ? 10 : kLossyMatch; }
   static bool From(const Value& v) { return v.Truthy(); }
   static Value To(bool b) { return Value::FromBool(b); }
 };
@@ -113,9 +119,11 @@ struct Convert<bool> {
 template <typename T>
 struct Convert<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
   static constexpr const char* kName = "integer";
+  // A number with a fraction fits only with loss (it is cut towards zero):
+  // an overload that takes it whole, such as a float one, wins.
   static int Match(const Value& v) {
     if (v.kind() == Value::Kind::Int) return 10;
-    if (v.kind() == Value::Kind::Number) return 9;
+    if (v.kind() == Value::Kind::Number) return IsWholeNumber(v) ? 9 : kLossyMatch;
     return 0;
   }
   static T From(const Value& v) {

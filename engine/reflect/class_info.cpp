@@ -30,7 +30,9 @@ const Member* ClassInfo::Find(std::string_view memberName) const {
   return nullptr;
 }
 
-const Overload* ChooseAmongOverloads(const Member& member, std::span<const Value> args) {
+namespace {
+
+const Overload* BestOverload(const Member& member, std::span<const Value> args, bool lossyFits) {
   const int argc = static_cast<int>(args.size());
   const Overload* best = nullptr;
   long bestScore = -1;
@@ -40,7 +42,7 @@ const Overload* ChooseAmongOverloads(const Member& member, std::span<const Value
     bool fits = true;
     for (int i = 0; i < argc && i < static_cast<int>(o.params.size()); ++i) {
       const int s = o.params[static_cast<size_t>(i)](args[static_cast<size_t>(i)]);
-      if (s == 0) {
+      if (s == 0 || (s == kLossyMatch && !lossyFits)) {
         fits = false;
         break;
       }
@@ -54,6 +56,15 @@ const Overload* ChooseAmongOverloads(const Member& member, std::span<const Value
     }
   }
   return best;
+}
+
+}  // namespace
+
+// An overload that takes every argument without loss first; only when none
+// does, one that converts with loss.
+const Overload* ChooseAmongOverloads(const Member& member, std::span<const Value> args) {
+  if (const Overload* whole = BestOverload(member, args, false)) return whole;
+  return BestOverload(member, args, true);
 }
 
 std::string DescribeCallError(const ClassInfo* cls, const Member& member, const ArgumentMismatch& e) {
@@ -75,6 +86,11 @@ std::string DescribeNoOverload(const ClassInfo* cls, const Member& member, std::
 }
 
 void ThrowMismatch(const char* expected, const Value& given) { throw ArgumentMismatch(0, expected, given.KindName()); }
+
+bool IsWholeNumber(const Value& v) {
+  const double d = v.AsNumber();
+  return std::isfinite(d) && std::trunc(d) == d;
+}
 
 int64_t NumberToInteger(const Value& v, const char* expected) {
   const double d = v.AsNumber();

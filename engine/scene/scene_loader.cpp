@@ -183,19 +183,39 @@ Value ToValue(LoadContext& ctx, const Json& j, const ClassInfo* cls, const std::
   }
 }
 
+// An optional member of an object's entry, of one JSON kind; another kind is
+// a failure naming the file and the place, never the parser's bare error.
+const Json* OptionalOf(const LoadContext& ctx, const Json& j, const char* key, Json::value_t kind, const char* expected,
+                       const std::string& place) {
+  auto it = j.find(key);
+  if (it == j.end()) return nullptr;
+  const bool ok = kind == Json::value_t::number_integer ? it->is_number_integer() : it->type() == kind;
+  if (!ok) Fail(ctx, place + "." + key, std::string("expected ") + expected);
+  return &*it;
+}
+
+constexpr int kLayerCount = 32;
+
 SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, const std::string& place,
                          const std::string& parentPath) {
   if (!j.is_object()) Fail(ctx, place, "expected an object");
-  const std::string name = j.value("name", std::string("GameObject"));
+  const Json* nameJson = OptionalOf(ctx, j, "name", Json::value_t::string, "a string", place);
+  const std::string name = nameJson ? nameJson->get<std::string>() : std::string("GameObject");
   SceneObject* o = SceneObject::NewOwned(name);
   I::Loading(o) = true;
   ctx.created.push_back(o);
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   ctx.byPath.emplace(path, o);
   const std::string here = place + " '" + path + "'";
-  if (j.contains("active")) I::ActiveSelf(o) = j["active"].get<bool>();
-  if (j.contains("layer")) I::Layer(o) = j["layer"].get<int>();
-  if (j.contains("tag")) I::Tag(o) = j["tag"].get<std::string>();
+  if (const Json* v = OptionalOf(ctx, j, "active", Json::value_t::boolean, "a boolean", here))
+    I::ActiveSelf(o) = v->get<bool>();
+  if (const Json* v = OptionalOf(ctx, j, "layer", Json::value_t::number_integer, "a layer from 0 to 31", here)) {
+    const int64_t layer = v->get<int64_t>();
+    if (layer < 0 || layer >= kLayerCount) Fail(ctx, here + ".layer", "expected a layer from 0 to 31");
+    I::Layer(o) = static_cast<int>(layer);
+  }
+  if (const Json* v = OptionalOf(ctx, j, "tag", Json::value_t::string, "a string", here))
+    I::Tag(o) = v->get<std::string>();
   Transform* t = o->transform();
   t->SetLocalPosition(ReadVector3(ctx, j.value("position", Json()), here + ".position", Vector3(0)));
   t->SetLocalEulerAngles(ReadVector3(ctx, j.value("rotation", Json()), here + ".rotation", Vector3(0)));
@@ -207,7 +227,9 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
     for (size_t i = 0; i < comps.size(); ++i) {
       const Json& cj = comps[i];
       const std::string cplace = here + ".components[" + std::to_string(i) + "]";
-      const std::string cname = cj.value("class", std::string());
+      if (!cj.is_object()) Fail(ctx, cplace, "expected an object");
+      const Json* classJson = OptionalOf(ctx, cj, "class", Json::value_t::string, "a class name", cplace);
+      const std::string cname = classJson ? classJson->get<std::string>() : std::string();
       const ClassInfo* type = Registry::Current().Find(cname);
       if (!type || !type->DerivesFrom(&TypeOf<Component>()))
         Fail(ctx, cplace, "unknown component class '" + cname + "'");
@@ -217,7 +239,8 @@ SceneObject* BuildObject(LoadContext& ctx, const Json& j, Transform* parent, con
       } catch (const std::exception& e) {
         Fail(ctx, cplace, e.what());
       }
-      if (cj.contains("enabled")) I::Enabled(c) = cj["enabled"].get<bool>();
+      if (const Json* v = OptionalOf(ctx, cj, "enabled", Json::value_t::boolean, "a boolean", cplace))
+        I::Enabled(c) = v->get<bool>();
       if (cj.contains("fields")) FillRecord(ctx, c, cj["fields"], cplace + " (" + type->fullName + ")");
     }
   }
@@ -261,6 +284,8 @@ Json Parse(const std::string& text, const std::string& fileName) {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
     throw IOError(fileName + ": byte " + std::to_string(e.byte) + ": malformed JSON: " + e.what());
+  } catch (const Json::exception& e) {  // a number too large for a double
+    throw IOError(fileName + ": malformed JSON: " + e.what());
   }
 }
 

@@ -119,6 +119,15 @@ std::optional<std::string> GateConfig::GetStageValue(const std::string& stage, c
   return TextOf(*value);
 }
 
+std::optional<std::string> GateConfig::GetText(const std::string& key) {
+  const nlohmann::json& ins = Loaded();
+  auto section = ins.find(State().Stage);
+  if (section == ins.end() || !section->is_object()) return std::nullopt;
+  auto value = section->find(key);
+  if (value == section->end() || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
 std::optional<std::string> GateConfig::RawGet(const std::string& key) {
   const nlohmann::json& ins = Loaded();
   auto value = ins.find(key);

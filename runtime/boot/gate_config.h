@@ -25,6 +25,9 @@ class GateConfig {
   static bool HasStage(const std::string& stage);
   static std::optional<std::string> GetValue(const std::string& key);
   static std::optional<std::string> GetStageValue(const std::string& stage, const std::string& key);
+  // The running stage's value of `key` only when it is text: a number or an
+  // object there is none (GetValue gives such a value as its JSON text).
+  static std::optional<std::string> GetText(const std::string& key);
   static std::optional<std::string> RawGet(const std::string& key);
   static std::string GetStage();
   static bool IsLocal();

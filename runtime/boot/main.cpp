@@ -5,6 +5,7 @@
 #include "engine/base/error.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "runtime/boot/gate_config.h"
 #include "runtime/boot/localization.h"
 #include "runtime/boot/lua_module.h"
@@ -136,6 +137,13 @@ std::optional<std::string> Main::GateProblem() {
   if (GateConfig::GetValue("vergate").value_or("").empty())
     return "the stage \"" + stage +
            "\" has no address of the version gate (\"vergate\") in the gate configuration config.json";
+  // The check speaks only HTTP(S): an address of any other kind, or one that
+  // is no text at all, could never be reached, and the retry would never end.
+  const std::string address = Engine::ToLower(GateConfig::GetText("vergate").value_or(""));
+  if (!Engine::StartsWith(address, "http://") && !Engine::StartsWith(address, "https://"))
+    return "the stage \"" + stage +
+           "\" has a version gate address (\"vergate\") that is not an http or https URL in the gate configuration "
+           "config.json";
   return std::nullopt;
 }
 

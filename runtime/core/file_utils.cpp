@@ -29,15 +29,14 @@ auto Guard(F&& chore) -> decltype(chore()) {
   }
 }
 
-// Whether two folders (absolute, with links resolved) are the same or one
-// lies inside the other.
-bool Nested(const fs::path& a, const fs::path& b) {
-  auto within = [](const fs::path& inner, const fs::path& outer) {
-    const fs::path relative = inner.lexically_relative(outer);
-    return !relative.empty() && *relative.begin() != "..";
-  };
-  return within(a, b) || within(b, a);
+// Whether `inner` is `outer` or lies inside it (both absolute, with links resolved).
+bool Within(const fs::path& inner, const fs::path& outer) {
+  const fs::path relative = inner.lexically_relative(outer);
+  return !relative.empty() && *relative.begin() != "..";
 }
+
+// Whether two folders are the same or one lies inside the other.
+bool Nested(const fs::path& a, const fs::path& b) { return Within(a, b) || Within(b, a); }
 
 bool IsFile(const fs::path& path) {
   std::error_code ec;
@@ -208,9 +207,27 @@ void FileUtils::DirectoryCopy(const std::string& sourceDirName, const std::strin
     throw Engine::IOError("Source directory does not exist or could not be found: " + sourceDirName);
   }
   Guard([&] {
+    // A copy into the source itself, or below it, would copy its own copies
+    // again and again, until the names grow too long.
+    const fs::path sourceRoot = Normalised(sourceDirName);
+    const fs::path destRoot = Normalised(destDirName);
+    if (Within(destRoot, sourceRoot)) {
+      Engine::Log::Error("DirectoryCopy: " + destDirName + " lies inside " + sourceDirName + "; nothing is copied");
+      return;
+    }
     fs::create_directories(destDirName);
     std::vector<fs::path> files, folders;
     for (const auto& entry : fs::directory_iterator(sourceDirName)) {
+      if (entry.is_directory() && entry.is_symlink()) {
+        // A link back to this folder or one above it would be copied
+        // without end; a link to any other folder is copied as a folder.
+        const fs::path leadsTo = fs::canonical(entry.path());
+        if (Within(sourceRoot, leadsTo)) {
+          Engine::Log::Warning("DirectoryCopy: " + entry.path().string() + " links back to " + leadsTo.string() +
+                               " and is not copied");
+          continue;
+        }
+      }
       if (entry.is_directory())
         folders.push_back(entry.path());
       else if (entry.is_regular_file())

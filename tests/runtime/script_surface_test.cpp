@@ -367,6 +367,29 @@ TEST_F(ScriptSurface, NoMemberHidesAnotherAndEveryListedOverloadIsReachable) {
   EXPECT_GT(rows, 500);
 }
 
+// Among overloads, one that takes every argument whole wins: a number with a
+// fraction reaches a float overload beside an integer one, and an integer or
+// a whole number the integer one. Only where no overload takes it whole is it
+// cut towards zero.
+TEST_F(ScriptSurface, ANumberWithAFractionReachesTheOverloadThatTakesItWhole) {
+  Launch("");
+  Run("R = Host.Engine.Random.Range");
+  struct Case {
+    const char* call;
+    const char* type;
+  };
+  for (const Case& c : {Case{"R(1.5, 2.5)", "float"}, Case{"R(1, 2.5)", "float"}, Case{"R(1.25, 3)", "float"},
+                        Case{"R(1, 3)", "integer"}, Case{"R(1.0, 3.0)", "integer"}}) {
+    EXPECT_EQ(RunText(std::string("return math.type(") + c.call + ")"), c.type) << c.call;
+  }
+  EXPECT_TRUE(Run("for i = 1, 50 do local v = R(1.5, 1.75) if v < 1.5 or v >= 1.75 then return false end end "
+                  "return true")
+                  .Truthy());
+  EXPECT_TRUE(Run("local v = R(0 / 0, 1) return v ~= v").Truthy());  // not the integer overload's range error
+  // The ring buffer's Write takes a fraction only as an integer: it is cut.
+  EXPECT_EQ(RunText("local r = Host.Fenwrit.Network.RingBuffer(8) r:Write('abcd', 1.75, 2.5) return r:Read(2)"), "bc");
+}
+
 // A name taken by a method and by another kind of member cannot be one set:
 // the description fails when the class is first described, naming both.
 struct Clash : Engine::Object {

@@ -214,7 +214,7 @@ TEST_F(BindingTest, OverloadsFollowTheKindsOfTheArguments) {
     return table.concat({g:Take(true), g:Take(3), g:Take(2.5), g:Take("s"), g:Take(nil)}, ",")
   )")
                 .AsString(),
-            "bool,int,int,string,string");
+            "bool,int,float,string,string");
 }
 
 TEST_F(BindingTest, IndexersEnumerationsAndExtensionMethods) {

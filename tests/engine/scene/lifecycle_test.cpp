@@ -179,6 +179,21 @@ TEST_F(SceneTest, MalformedScenesNameTheFileAndThePlace) {
       {R"({"objects": [)", "s.scene: byte"},
       {R"({"objects": [{"name": "A", "components": [{"class": "Engine.Transform"}]}]})",
        "s.scene: objects[0] 'A'.components[0]: AddComponent: a scene object has exactly one transform"},
+      // Members of the wrong kind, and numbers no double or layer holds.
+      {R"({"objects": [{"name": 5}]})", "s.scene: objects[0].name: expected a string"},
+      {R"({"objects": [{"name": "A", "active": "yes"}]})", "s.scene: objects[0] 'A'.active: expected a boolean"},
+      {R"({"objects": [{"name": "A", "tag": 3}]})", "s.scene: objects[0] 'A'.tag: expected a string"},
+      {R"({"objects": [{"name": "A", "layer": 1e20}]})",
+       "s.scene: objects[0] 'A'.layer: expected a layer from 0 to 31"},
+      {R"({"objects": [{"name": "A", "layer": 32}]})", "'A'.layer: expected a layer from 0 to 31"},
+      {R"({"objects": [{"name": "A", "layer": -1}]})", "'A'.layer: expected a layer from 0 to 31"},
+      {R"({"objects": [{"name": "A", "components": [7]}]})",
+       "s.scene: objects[0] 'A'.components[0]: expected an object"},
+      {R"({"objects": [{"name": "A", "components": [{"class": 7}]}]})",
+       "s.scene: objects[0] 'A'.components[0].class: expected a class name"},
+      {R"({"objects": [{"name": "A", "components": [{"class": "Test.Recorder", "enabled": 1}]}]})",
+       "s.scene: objects[0] 'A'.components[0].enabled: expected a boolean"},
+      {R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", "s.scene: malformed JSON: "},
   };
   for (const Case& c : cases) {
     // A tool's check meets the same error as the loader.

@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "the stage \"Nowhere\" \\(the file stage\\) has no section in .*config.json"},
         StopCase{"AStageWithoutItsGate", "Assets/StreamingAssets/config.json", R"({"Develop": {"thinkingAppId": ""}})",
                  "the stage \"Develop\" has no address of the version gate .*config.json", "Develop"},
+        StopCase{"AGateThatIsANumber", "Assets/StreamingAssets/config.json", R"({"Develop": {"vergate": 5}})",
+                 "the stage \"Develop\" has a version gate address .*not an http or https URL .*config.json",
+                 "Develop"},
+        StopCase{"AGateOfAnotherScheme", "Assets/StreamingAssets/config.json",
+                 R"({"Develop": {"vergate": "ftp://gate/check"}})",
+                 "the stage \"Develop\" has a version gate address .*not an http or https URL .*config.json",
+                 "Develop"},
         StopCase{"AFailingEntryModule", "Assets/Game/Scripts/LuaScripts/Game/Bootstrap.lua", "error('no start')",
                  "require 'Bootstrap' failed: .*no start"}),
     [](const auto& c) { return std::string(c.param.name); });

@@ -147,4 +147,34 @@ TEST_F(FileUtilsScriptTest, ThePackagePrefixFollowsTheSettingsAsset) {
   EXPECT_EQ(Tests::TempFolder::Read(project_ / "out/abcdef"), "abcdefcdefDATA");
 }
 
+// A recursive copy into its own source, or through a link back to a folder it
+// is copying, is refused or passed over: it never feeds on its own copies.
+TEST_F(FileUtilsScriptTest, ARecursiveCopyNeverCopiesItsOwnCopies) {
+  project_.Write("d/sub/a.txt", "a");
+  project_.Write("d/b.txt", "b");
+  project_.Write("elsewhere/c.txt", "c");
+  const auto count = [&](const char* folder) {
+    return std::distance(fs::recursive_directory_iterator(project_ / folder), {});
+  };
+  for (const char* into : {"d/inner", "d", "d/sub/", "d/./sub/../inner"}) {
+    log_.Expect("^DirectoryCopy: .* lies inside .*; nothing is copied$");
+    Run(std::string("F.DirectoryCopy(root .. 'd', root .. '") + into + "', nil, false)");
+    EXPECT_TRUE(log_.Contains(std::string("^DirectoryCopy: .*") + into + " lies inside .*d;")) << into;
+    EXPECT_EQ(count("d"), 3) << into;  // sub, sub/a.txt, b.txt
+  }
+  // The other way round, nothing copied feeds the copying.
+  Run("F.DirectoryCopy(root .. 'd/sub', root .. 'd', nil, false)");
+  EXPECT_EQ(Tests::TempFolder::Read(project_ / "d/a.txt"), "a");
+  fs::remove(project_ / "d/a.txt");
+  fs::create_directory_symlink(project_ / "d", project_ / "d/sub/loop");
+  fs::create_directory_symlink(project_.Path(), project_ / "d/up");
+  fs::create_directory_symlink(project_ / "elsewhere", project_ / "d/other");
+  log_.Expect("^DirectoryCopy: .*(loop|up) links back to .* and is not copied$");
+  Run("F.DirectoryCopy(root .. 'd', root .. 'copy', nil, false)");
+  EXPECT_EQ(log_.Count("links back to"), 2);
+  EXPECT_EQ(Tests::TempFolder::Read(project_ / "copy/sub/a.txt"), "a");
+  EXPECT_EQ(Tests::TempFolder::Read(project_ / "copy/other/c.txt"), "c");  // a link elsewhere is copied
+  EXPECT_EQ(count("copy"), 5);                                             // sub, sub/a.txt, b.txt, other, other/c.txt
+}
+
 }  // namespace
